@@ -1,0 +1,128 @@
+#include "app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app_impl.h"
+#include "bridge_key.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void failSetup(const std::string& error) {
+  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+Builder::Builder() : bridgeKey_(makeBridgeKey()) {
+  setup_ = [](App&) { return std::optional<std::string>(); };
+  commandHandler_ = [](App&, PageCommand&) { return false; };
+}
+
+Builder& Builder::registerService(Service service) {
+  services_.push_back(std::move(service));
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::commandHandler(CommandHandler handler) {
+  commandHandler_ = std::move(handler);
+  return *this;
+}
+
+std::unique_ptr<App> Builder::build(StartupBundle bundle) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    throw StartupError(std::string("cannot open display: ") + (display ? display : ""));
+  }
+  std::unique_ptr<App> app(new App());
+  App::Impl& impl = *app->impl_;
+  impl.bundle = std::move(bundle);
+  impl.bridgeKey = std::move(bridgeKey_);
+  impl.services = std::move(services_);
+  impl.setupHook = std::move(setup_);
+  impl.commandHandler = std::move(commandHandler_);
+  impl.loop.reset(g_main_loop_new(nullptr, FALSE));
+  if (!impl.bundle.settings.identifier.empty()) g_set_prgname(impl.bundle.settings.identifier.c_str());
+
+  for (const Service& service : impl.services) {
+    if (!service.setup) continue;
+    if (auto error = service.setup(*app))
+      throw StartupError("failed to initialize plugin `" + service.name + "`: " + *error);
+  }
+  return app;
+}
+
+App::App() : impl_(std::make_unique<Impl>()) {}
+App::~App() = default;
+
+const StartupBundle& App::bundle() const noexcept { return impl_->bundle; }
+
+void App::run() {
+  // The loop reports ready from its first turn: windows are created and the
+  // setup hook runs there, before any user event is handled.
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) -> gboolean {
+        auto& app = *static_cast<App*>(data);
+        App::Impl& impl = *app.impl_;
+        for (const WindowSettings& settings : impl.bundle.settings.windows)
+          if (settings.create) createWindow(app, impl, settings);
+        // The hook runs at most once: take it out of its slot first.
+        SetupHook hook = std::exchange(impl.setupHook, nullptr);
+        if (hook) {
+          if (auto error = hook(app)) failSetup("error encountered during setup hook: " + *error);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+
+  impl_->loopRunning = true;
+  g_main_loop_run(impl_->loop.get());
+  impl_->loopRunning = false;
+  impl_->loopEnded = true;
+  cleanupAndExit(impl_->exitCode);
+}
+
+bool App::requestExit(int code) {
+  if (!impl_->loopRunning) return false;
+  struct Request {
+    App* app;
+    int code;
+  };
+  // Queued even when called from the loop's own thread, so the caller returns
+  // before the loop ends.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* request = static_cast<Request*>(data);
+        App::Impl& impl = *request->app->impl_;
+        impl.exitCode = request->code;
+        g_main_loop_quit(impl.loop.get());
+        return G_SOURCE_REMOVE;
+      },
+      new Request{this, code}, [](gpointer data) { delete static_cast<Request*>(data); });
+  return true;
+}
+
+void App::cleanupAndExit(int status) {
+  impl_->loopRunning = false;
+  impl_->menuListeners.clear();
+  for (auto& handle : impl_->windows) {
+    if (handle->window) gtk_widget_destroy(GTK_WIDGET(handle->window.get()));
+  }
+  impl_->windows.clear();
+  states_.clear();
+  std::exit(status);
+}
+
+void App::onMenuEvent(MenuListener listener) { impl_->menuListeners.push_back(std::move(listener)); }
+
+}  // namespace platform

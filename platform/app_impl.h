@@ -1,0 +1,58 @@
+#pragma once
+// Internals shared by the platform's GTK/WebKit glue; not for applications.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "gobject_ptr.h"
+
+namespace platform {
+
+struct WindowHandle {
+  std::string label;
+  GObjectPtr<GtkWindow> window;
+  GtkBox* box = nullptr;  // owned by the window
+  GtkWidget* menuBar = nullptr;  // owned by the box; null while no menu is shown
+  GObjectPtr<GtkAccelGroup> accelGroup;
+  GObjectPtr<WebKitWebView> webView;
+  bool showsAppMenu = false;
+};
+
+struct MainLoopUnref {
+  void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
+};
+
+struct App::Impl {
+  StartupBundle bundle;
+  std::string bridgeKey;
+  std::vector<Service> services;
+  SetupHook setupHook;
+  CommandHandler commandHandler;
+
+  std::unique_ptr<GMainLoop, MainLoopUnref> loop;
+  bool loopRunning = false;
+  bool loopEnded = false;
+  int exitCode = 0;
+
+  std::vector<std::unique_ptr<WindowHandle>> windows;
+  std::optional<MenuBar> appMenu;
+  std::vector<MenuListener> menuListeners;
+};
+
+/// Creates a window and its web view from `settings` and loads its start URL.
+WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings);
+
+/// Puts the bridge, the link handling of services and their page scripts into
+/// `manager`, and routes the page's calls to the application.
+void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager, const std::string& label);
+
+/// Builds the GTK menu bar for one window; activations reach the app's listeners.
+GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup);
+
+}  // namespace platform

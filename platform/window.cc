@@ -1,0 +1,134 @@
+// Windows and their web views, created from WindowSettings.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app_impl.h"
+
+namespace platform {
+namespace {
+
+int toPixels(double value) { return static_cast<int>(std::lround(value)); }
+
+void setIcon(GtkWindow* window, const RgbaImage& icon) {
+  if (!icon.pixels || icon.width <= 0 || icon.height <= 0) return;
+  // The pixels are constant data that outlive the window; the pixbuf only borrows them.
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+      icon.pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4, nullptr, nullptr));
+  gtk_window_set_icon(window, pixbuf.get());
+}
+
+// The page must stay on its own origin: only then does the bridge, and the key
+// inside it, never reach another page. Links leave through the host's commands.
+gboolean keepPageOnOrigin(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  const std::string& origin = *static_cast<const std::string*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      std::string_view target = uri ? uri : "";
+      bool sameOrigin = target.substr(0, origin.size()) == origin &&
+                        (target.size() == origin.size() || target[origin.size()] == '/' ||
+                         target[origin.size()] == '?' || target[origin.size()] == '#');
+      if (!sameOrigin) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void onWindowDestroyed(GtkWidget* widget, gpointer data) {
+  auto& impl = *static_cast<App::Impl*>(data);
+  // During clean-up the windows are destroyed on purpose; nothing more to do.
+  if (!impl.loopRunning) return;
+  auto& windows = impl.windows;
+  auto it = std::find_if(windows.begin(), windows.end(),
+                         [&](const auto& handle) { return GTK_WIDGET(handle->window.get()) == widget; });
+  if (it != windows.end()) windows.erase(it);
+  // The last window is gone: an exit request without a code, which nothing vetoes.
+  if (windows.empty()) {
+    impl.exitCode = 0;
+    g_main_loop_quit(impl.loop.get());
+  }
+}
+
+}  // namespace
+
+WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings) {
+  auto handle = std::make_unique<WindowHandle>();
+  handle->label = settings.label;
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  handle->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(window));
+  GtkWindow* gtkWindow = handle->window.get();
+  gtk_window_set_title(gtkWindow, settings.title.c_str());
+  gtk_window_set_default_size(gtkWindow, toPixels(settings.width), toPixels(settings.height));
+  if (!settings.resizable) {
+    // A window that cannot be resized takes its size from its content's request.
+    gtk_widget_set_size_request(window, toPixels(settings.width), toPixels(settings.height));
+  }
+  gtk_window_set_resizable(gtkWindow, settings.resizable);
+  gtk_window_set_decorated(gtkWindow, settings.decorations);
+  gtk_window_set_deletable(gtkWindow, settings.closable);
+  gtk_window_set_keep_above(gtkWindow, settings.alwaysOnTop);
+  gtk_window_set_keep_below(gtkWindow, settings.alwaysOnBottom);
+  gtk_window_set_skip_taskbar_hint(gtkWindow, settings.skipTaskbar);
+  gtk_window_set_accept_focus(gtkWindow, settings.focus);
+  if (settings.center) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
+  if (settings.x && settings.y) gtk_window_move(gtkWindow, toPixels(*settings.x), toPixels(*settings.y));
+  setIcon(gtkWindow, impl.bundle.defaultWindowIcon);
+
+  handle->accelGroup = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+  gtk_window_add_accel_group(gtkWindow, handle->accelGroup.get());
+
+  handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
+
+  // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
+  auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+  auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  const ContentSource& content = impl.bundle.content;
+  auto origin = std::make_unique<std::string>(content.scheme + "://" + content.host);
+  if (content.registerOn) content.registerOn(context.get(), *origin);
+  installBridge(app, impl, manager.get(), settings.label);
+
+  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                               "user-content-manager", manager.get(), nullptr));
+  handle->webView = GObjectPtr<WebKitWebView>::retain(webView);
+  WebKitSettings* webSettings = webkit_web_view_get_settings(webView);
+  webkit_settings_set_enable_developer_extras(webSettings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(webSettings, FALSE);
+
+  std::string startUrl = *origin + "/" + settings.url;
+  g_signal_connect_data(webView, "decide-policy", G_CALLBACK(keepPageOnOrigin), origin.release(),
+                        [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
+                        GConnectFlags(0));
+  gtk_box_pack_end(handle->box, GTK_WIDGET(webView), TRUE, TRUE, 0);
+
+  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
+  webkit_web_view_load_uri(webView, startUrl.c_str());
+  if (settings.visible) gtk_widget_show_all(window);
+  if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
+
+  impl.windows.push_back(std::move(handle));
+  WindowHandle& created = *impl.windows.back();
+  // A menu set before this window existed shows here too.
+  if (impl.appMenu) {
+    created.menuBar = buildGtkMenuBar(app, impl, *impl.appMenu, created.accelGroup.get());
+    gtk_box_pack_start(created.box, created.menuBar, FALSE, FALSE, 0);
+    gtk_widget_show_all(created.menuBar);
+    created.showsAppMenu = true;
+  }
+  return created;
+}
+
+}  // namespace platform
