@@ -1,0 +1,279 @@
+// Zevrin's page program: the note counter as a model-update-view loop.
+// Defines the global PageApp; under node (no DOM) it also exports its pure parts.
+var PageApp = (function () {
+  "use strict";
+
+  // ---- Denominations and the counter state ----
+
+  const Denomination = Object.freeze({
+    FiveThousand: "FiveThousand", OneThousand: "OneThousand", FiveHundred: "FiveHundred",
+    OneHundred: "OneHundred", Fifty: "Fifty", Twenty: "Twenty",
+  });
+  const noteValues = {FiveThousand: 5000, OneThousand: 1000, FiveHundred: 500, OneHundred: 100, Fifty: 50, Twenty: 20};
+
+  const denominationAmount = (denomination) => noteValues[denomination];
+
+  // Model: {denominations: [{denomination, count}, ...]}, six pairs in display order.
+  const initialState = Object.freeze({
+    denominations: Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
+  });
+
+  const setDenominationCount = (denomination, count, pair) =>
+    pair.denomination === denomination ? {denomination, count} : pair;
+
+  // A count field's text as a count, or null when it gives no reading: an optional
+  // sign, then one or more ASCII digits and nothing else. Digits are folded in
+  // doubles in exactly this order, so long runs round (and overflow to Infinity)
+  // the same way on every engine; "-0" gives -0.
+  function readCount(text) {
+    const sign = text.charCodeAt(0);
+    let index = sign === 0x2b || sign === 0x2d ? 1 : 0;
+    if (index === text.length) return null;
+    let total = 0;
+    for (; index < text.length; index++) {
+      const unit = text.charCodeAt(index);
+      if (unit < 0x30 || unit > 0x39) return null;
+      total = (10 * total + unit) - 48;
+    }
+    return sign === 0x2d ? -total : total;
+  }
+
+  // ---- Messages and update ----
+
+  const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
+  const SelectContent = (amount) => ({kind: "SelectContent", amount});
+  const ClearAll = Object.freeze({kind: "ClearAll"});
+
+  // update(message, model) -> [model, command]; a command is null or {port, value}.
+  function update(message, model) {
+    switch (message.kind) {
+      case "CountChange": {
+        const count = readCount(message.text) ?? 0;
+        const denominations = model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
+        return [{denominations}, null];
+      }
+      case "SelectContent":
+        return [model, {port: "selectInput", value: message.amount}];
+      case "ClearAll":
+        return [initialState, null];
+    }
+    throw new TypeError("unknown message " + message.kind);
+  }
+
+  // ---- Amounts as text ----
+
+  // The formatter writes whole units: the amount is rounded (a half towards +Infinity)
+  // and only its integer digits are kept, so there is never a decimal part.
+  const rupeeLocale = Object.freeze({
+    groupSize: 3,
+    groupSeparator: ",",
+    positive: {prefix: "රු", suffix: ""},
+    negative: {prefix: "රු", suffix: ""},
+    zero: {prefix: "", suffix: ""},
+  });
+
+  // The shortest digits that read back as the amount, padded with zeros to its
+  // magnitude: never exponent form. "Infinity" and "NaN" keep no digits.
+  function integerDigits(amount) {
+    const [mantissa, exponent] = String(Math.round(amount)).split("e+");
+    const digits = mantissa.replace(/[^0-9]/g, "");
+    return exponent === undefined ? digits : digits.padEnd(Number(exponent) + 1, "0");
+  }
+
+  function formatAmount(amount, locale) {
+    const digits = integerDigits(amount);
+    const groups = [];
+    for (let end = digits.length; end > 0; end -= locale.groupSize) {
+      groups.unshift(digits.slice(Math.max(0, end - locale.groupSize), end));
+    }
+    const signClass = /^0*$/.test(digits) ? locale.zero : amount < 0 ? locale.negative : locale.positive;
+    return signClass.prefix + groups.join(locale.groupSeparator) + signClass.suffix;
+  }
+
+  const formatRupee = (amount) => (amount < 1 ? "" : formatAmount(amount, rupeeLocale));
+
+  // ---- View ----
+
+  // Virtual nodes are plain data: {tag, props, attrs, on, children} or {text}.
+  // props are element properties, attrs attributes, on maps an event type to
+  // a function from the event to a message.
+  const h = (tag, {props = {}, attrs = {}, on = {}} = {}, children = []) => ({tag, props, attrs, on, children});
+  const text = (value) => ({text: value});
+
+  const emptyPrompt = "Enter number of notes you have for each denomination.";
+
+  function renderDenomination({denomination, count}) {
+    const amount = denominationAmount(denomination);
+    const id = "input_" + amount;
+    return h("div", {props: {className: "input-group input-group-lg mb-1"}}, [
+      h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(formatRupee(amount))]),
+      h("input", {
+        props: {type: "number", id, className: "form-control", step: "1", value: String(count),
+          autofocus: denomination === Denomination.FiveThousand},
+        attrs: {min: "0"},
+        on: {input: (event) => CountChange(denomination, event.target.value), focus: () => SelectContent(amount)},
+      }),
+      h("div", {props: {className: "input-group-text bg"}}, [text(formatRupee(amount * count))]),
+      h("button", {
+        props: {type: "button", className: "btn btn-outline-light", disabled: count === 0},
+        attrs: {tabindex: "-1"},
+        on: {click: () => CountChange(denomination, "0")},
+      }, [text("×")]),
+    ]);
+  }
+
+  function renderResult(total) {
+    const totalText = formatRupee(total);
+    const empty = totalText === "";
+    return h("div", {props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")}}, [
+      h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
+      empty ? text("") : h("button", {
+        props: {type: "button", className: "btn btn-light"},
+        attrs: {tabindex: "-1"},
+        on: {click: () => ClearAll},
+      }, [text("×")]),
+    ]);
+  }
+
+  const total = (model) =>
+    model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
+
+  const view = (model) =>
+    h("main", {props: {className: "container"}}, [...model.denominations.map(renderDenomination), renderResult(total(model))]);
+
+  // ---- Rendering: bring the DOM in line with a new virtual tree ----
+
+  // Properties compared with the element's live value rather than the last render:
+  // a field's text is rewritten whenever it differs, even if the model did not change.
+  const liveProps = new Set(["value"]);
+  const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
+
+  // Nodes in the tree are tied to the DOM through vnode.el. An element keeps the same
+  // set of props, attributes and event types for its life; only their values change.
+  function createRenderer(listener) {
+    const handlers = new WeakMap(); // element -> the `on` record of its latest vnode
+
+    function updateElement(el, previous, next) {
+      for (const [name, value] of Object.entries(next.props)) {
+        const current = liveProps.has(name) ? el[name] : previous.props[name];
+        if (current !== value) el[name] = value;
+      }
+      for (const [name, value] of Object.entries(next.attrs)) {
+        if (previous.attrs[name] !== value) el.setAttribute(name, value);
+      }
+      for (const type of Object.keys(next.on)) {
+        if (!(type in previous.on)) el.addEventListener(type, listener);
+      }
+      handlers.set(el, next.on);
+    }
+
+    // Builds the whole subtree before it is inserted, so autofocus is in place on insertion.
+    function create(document, vnode) {
+      if (vnode.tag === undefined) return (vnode.el = document.createTextNode(vnode.text));
+      const el = (vnode.el = document.createElement(vnode.tag));
+      updateElement(el, h(vnode.tag), vnode);
+      for (const child of vnode.children) el.appendChild(create(document, child));
+      return el;
+    }
+
+    function patch(previous, next) {
+      const node = previous.el;
+      if (kindOf(previous) !== kindOf(next)) {
+        node.parentNode.replaceChild(create(node.ownerDocument, next), node);
+        return;
+      }
+      next.el = node;
+      if (next.tag === undefined) {
+        if (previous.text !== next.text) node.nodeValue = next.text;
+        return;
+      }
+      updateElement(node, previous, next);
+      const shared = Math.min(previous.children.length, next.children.length);
+      for (let i = 0; i < shared; i++) patch(previous.children[i], next.children[i]);
+      for (let i = shared; i < next.children.length; i++) node.appendChild(create(node.ownerDocument, next.children[i]));
+      for (let i = shared; i < previous.children.length; i++) node.removeChild(previous.children[i].el);
+    }
+
+    return {patch, handlerFor: (event) => handlers.get(event.currentTarget)[event.type]};
+  }
+
+  // ---- Runtime: one loop of messages, renders and port deliveries ----
+
+  // Takes over `node` (expected empty) and renders the first view before returning.
+  // A message from an `input` event renders at once and the event stops at the field;
+  // other events render at the next animation frame, coalesced into one render.
+  // Port values are delivered after update returns, and not before a zero-delay
+  // timer started here has fired: until then they wait in order.
+  function start({node, init, update, view, portNames}) {
+    const subscribers = new Map(portNames.map((name) => [name, []]));
+    let [model, initialCommand] = init();
+    let tree = {...h(node.nodeName.toLowerCase(), {props: {className: node.className}}), el: node};
+    let frameRequested = false;
+    let portsOpen = false;
+    const waiting = [];
+
+    const renderer = createRenderer(function onEvent(event) {
+      const message = renderer.handlerFor(event)(event);
+      const immediate = event.type === "input";
+      if (immediate) event.stopPropagation();
+      dispatch(message, immediate);
+    });
+
+    function render() {
+      const next = view(model);
+      renderer.patch(tree, next);
+      tree = next;
+    }
+
+    function requestRender() {
+      if (frameRequested) return;
+      frameRequested = true;
+      requestAnimationFrame(() => {
+        frameRequested = false;
+        render();
+      });
+    }
+
+    function deliver({port, value}) {
+      for (const callback of subscribers.get(port)) callback(value);
+    }
+
+    function send(command) {
+      if (command === null) return;
+      if (portsOpen) deliver(command);
+      else waiting.push(command);
+    }
+
+    function dispatch(message, immediate) {
+      let command;
+      [model, command] = update(message, model);
+      if (immediate) render();
+      else requestRender();
+      send(command);
+    }
+
+    render();
+    send(initialCommand);
+    setTimeout(() => {
+      portsOpen = true;
+      waiting.splice(0).forEach(deliver);
+    }, 0);
+
+    const ports = {};
+    for (const [name, callbacks] of subscribers) ports[name] = {subscribe: (callback) => void callbacks.push(callback)};
+    return {ports};
+  }
+
+  const Main = {
+    init: ({node}) => start({node, init: () => [initialState, null], update, view, portNames: ["selectInput"]}),
+  };
+
+  if (typeof module === "object" && module !== null && module.exports) {
+    module.exports = {
+      PageApp: {Main}, Denomination, denominationAmount, initialState, setDenominationCount, readCount,
+      CountChange, SelectContent, ClearAll, update, rupeeLocale, formatAmount, formatRupee,
+      view, renderDenomination, total, start,
+    };
+  }
+  return {Main};
+})();
