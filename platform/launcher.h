@@ -1,0 +1,51 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// One program that may open a text: its name, looked up through PATH, and its
+/// arguments after the name.
+struct Candidate {
+  std::string program;
+  std::vector<std::string> args;
+};
+
+/// The programs that may open `text`, in the order they are tried: "wslview"
+/// with the text's WSL form (only when `wsl`; see wslForm), then "xdg-open"
+/// TEXT, "gio" "open" TEXT, "gnome-open" TEXT and "kde-open" TEXT. The text is
+/// passed on as one argument, exactly as given.
+std::vector<Candidate> launcherCandidates(std::string_view text, bool wsl, const std::optional<std::string>& cwd);
+
+/// Starts `candidate` detached, without a shell: the name is searched in PATH
+/// as execvp does, standard input, output and error are /dev/null, and the
+/// program runs in a session of its own as a grandchild that is not the
+/// caller's child (the intermediate child exits at once and is the only
+/// process waited for). Returns nothing once the program has been executed, or
+/// the error text when it could not be: the exec failure as the child reported
+/// it ("Failed to execute child process “NAME” (No such file or directory)"),
+/// a fork failure, or "setsid: " and the system's error. Blocks only until that
+/// outcome is known; the program's own exit status is never looked at.
+std::optional<std::string> startDetached(const Candidate& candidate);
+
+/// startDetached with another session call in place of setsid(2), so that a
+/// test can show how its failure is reported. `newSession` runs between fork
+/// and exec and must be async-signal-safe.
+std::optional<std::string> startDetached(const Candidate& candidate, pid_t (*newSession)());
+
+/// Starts the candidates in order until one starts; returns nothing then, or
+/// the last candidate's error when none starts ("no launcher to try" for an
+/// empty list).
+std::optional<std::string> startFirst(const std::vector<Candidate>& candidates);
+
+/// Opens `text` with the first launcher that starts: the candidates for this
+/// system (isWsl(), the working directory) tried with startFirst. Reads no
+/// environment variable itself; only the PATH search does.
+std::optional<std::string> openWithLauncherChain(std::string_view text);
+
+}  // namespace platform
