@@ -1,0 +1,164 @@
+// Test support: loading the page scripts under node, and a tiny stand-in for the
+// few DOM features the page program touches (node has no DOM of its own).
+import {readFileSync} from "node:fs";
+import {compileFunction} from "node:vm";
+
+const read = (path) => readFileSync(new URL(path, import.meta.url), "utf8");
+export const appSource = read("../../ui/js/app.js");
+export const initSource = read("../../ui/js/init.js");
+
+// Runs a classic page script with the given names in scope (standing in for the
+// page's globals) and returns what it exports through `module`.
+export function runScript(source, filename, globals = {}) {
+  const names = Object.keys(globals);
+  const module = {exports: {}};
+  compileFunction(source, ["module", ...names], {filename})(module, ...Object.values(globals));
+  return module.exports;
+}
+
+export const loadApp = (globals) => runScript(appSource, "app.js", globals);
+
+// Frames and timers that run only when the test says so.
+export function manualScheduler() {
+  const frames = [];
+  const timers = [];
+  return {
+    requestAnimationFrame: (callback) => void frames.push(callback),
+    setTimeout: (callback, delay) => void timers.push({callback, delay}),
+    pendingFrames: () => frames.length,
+    pendingTimers: () => timers.length,
+    timerDelays: () => timers.map((timer) => timer.delay),
+    runFrame: () => frames.splice(0).forEach((callback) => callback()),
+    runTimers: () => timers.splice(0).forEach((timer) => timer.callback()),
+  };
+}
+
+// ---- Fake DOM ----
+// Elements are proxies that log every property write made outside `quietly`, so a
+// test can see exactly what a render touched. Fields starting with "_" are internal.
+
+class FakeNode {
+  constructor(document) {
+    this._document = document;
+    this._parent = null;
+  }
+  get ownerDocument() { return this._document; }
+  get parentNode() { return this._parent; }
+}
+
+class FakeText extends FakeNode {
+  constructor(document, text) {
+    super(document);
+    this.nodeValue = text;
+  }
+  get nodeName() { return "#text"; }
+  get textContent() { return this.nodeValue; }
+}
+
+class FakeElement extends FakeNode {
+  constructor(document, tag) {
+    super(document);
+    this._tag = tag.toLowerCase();
+    this._children = [];
+    this._attributes = new Map();
+    this._listeners = [];
+    this.className = "";
+    this.id = "";
+  }
+  get nodeName() { return this._tag.toUpperCase(); }
+  get tagName() { return this.nodeName; }
+  get childNodes() { return [...this._children]; }
+  get firstChild() { return this._children[0] ?? null; }
+  get textContent() { return this._children.map((child) => child.textContent).join(""); }
+
+  setAttribute(name, value) {
+    this._document._log(this, "@" + name, String(value));
+    this._attributes.set(name, String(value));
+  }
+  getAttribute(name) { return this._attributes.get(name) ?? null; }
+
+  appendChild(child) {
+    child._parent?.removeChild(child);
+    this._document._log(this, "appendChild", child);
+    this._children.push(child);
+    child._parent = this;
+    return child;
+  }
+  removeChild(child) {
+    this._document._log(this, "removeChild", child);
+    this._children.splice(this._children.indexOf(child), 1);
+    child._parent = null;
+    return child;
+  }
+  replaceChild(replacement, old) {
+    this._document._log(this, "replaceChild", replacement);
+    this._children[this._children.indexOf(old)] = replacement;
+    replacement._parent = this;
+    old._parent = null;
+    return old;
+  }
+
+  addEventListener(type, listener) { this._listeners.push({type, listener}); }
+  select() { this._document.selected.push(this.id); }
+
+  // Depth-first walk of this element and its descendants.
+  *elements() {
+    yield this;
+    for (const child of this._children) if (child instanceof FakeElement) yield* child.elements();
+  }
+}
+
+export class FakeDocument {
+  constructor() {
+    this.writes = [];
+    this.selected = [];
+    this._quiet = false;
+    this.body = this.createElement("body");
+  }
+  createElement(tag) { return this._watch(new FakeElement(this, tag)); }
+  createTextNode(text) { return this._watch(new FakeText(this, text)); }
+  getElementById(id) {
+    for (const element of this.body.elements()) if (element.id === id) return element;
+    return null;
+  }
+  querySelectorAll(selector) {
+    const className = selector.replace(/^\./, "");
+    return [...this.body.elements()].filter((element) => element.className.split(" ").includes(className));
+  }
+
+  // Runs `change` without logging it: the user's typing, or the test's set-up.
+  quietly(change) {
+    this._quiet = true;
+    try { change(); } finally { this._quiet = false; }
+  }
+  takeWrites() { return this.writes.splice(0); }
+
+  _log(node, name, value) { if (!this._quiet) this.writes.push({node, name, value}); }
+  _watch(node) {
+    return new Proxy(node, {
+      set: (target, name, value, receiver) => {
+        if (typeof name === "string" && !name.startsWith("_")) this._log(receiver, name, value);
+        return Reflect.set(target, name, value, receiver);
+      },
+    });
+  }
+}
+
+// Fires an event at `target` the way the engine would for these event types:
+// `input` and `click` bubble, `focus` does not. Returns the event.
+export function fire(target, type, fields = {}) {
+  const event = {
+    type, target, currentTarget: null, defaultPrevented: false, propagationStopped: false,
+    preventDefault() { this.defaultPrevented = true; },
+    stopPropagation() { this.propagationStopped = true; },
+    ...fields,
+  };
+  const path = [];
+  for (let node = target; node; node = type === "focus" ? null : node.parentNode) path.push(node);
+  for (const node of path) {
+    event.currentTarget = node;
+    for (const {type: listenedType, listener} of node._listeners) if (listenedType === type) listener.call(node, event);
+    if (event.propagationStopped) break;
+  }
+  return event;
+}

@@ -1,0 +1,144 @@
+import {describe, it} from "node:test";
+import assert from "node:assert/strict";
+import {loadApp} from "./support.mjs";
+
+const {
+  Denomination, denominationAmount, initialState, setDenominationCount,
+  update, CountChange, SelectContent, ClearAll, total, formatRupee,
+} = loadApp();
+const {FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty} = Denomination;
+const order = [FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty];
+
+const counts = (model) => model.denominations.map((pair) => pair.count);
+const modelOf = (...values) => ({denominations: order.map((denomination, i) => ({denomination, count: values[i]}))});
+// Applies messages in order from `model` and returns the last state.
+const run = (model, ...messages) => messages.reduce((state, message) => update(message, state)[0], model);
+
+describe("denominations", () => {
+  it("come in display order with their note values", () => {
+    assert.deepEqual(Object.values(Denomination), order);
+    assert.deepEqual(order.map(denominationAmount), [5000, 1000, 500, 100, 50, 20]);
+  });
+});
+
+describe("initialState", () => {
+  it("holds six pairs, one per denomination in order, each counting 0", () => {
+    assert.deepEqual(initialState.denominations.map((pair) => pair.denomination), order);
+    assert.deepEqual(counts(initialState), [0, 0, 0, 0, 0, 0]);
+    assert.ok(counts(initialState).every((count) => Object.is(count, 0)));
+  });
+});
+
+describe("setDenominationCount", () => {
+  it("replaces the count of the pair of that denomination", () => {
+    assert.deepEqual(setDenominationCount(Fifty, 9, {denomination: Fifty, count: 4}), {denomination: Fifty, count: 9});
+  });
+  it("returns a pair of another denomination unchanged, the same object", () => {
+    const pair = {denomination: Twenty, count: 4};
+    assert.equal(setDenominationCount(Fifty, 9, pair), pair);
+  });
+});
+
+describe("update", () => {
+  describe("CountChange", () => {
+    const cases = [
+      ["+5", 5],
+      ["5", 5],
+      ["2.5", 0],
+      ["", 0],
+      ["-", 0],
+      ["0", 0],
+      ["-3", -3],
+      ["12345678901234567890", 12345678901234567168],
+      ["9".repeat(310), Infinity],
+    ];
+    for (const [text, count] of cases) {
+      it(`with ${JSON.stringify(text.length > 20 ? text.slice(0, 3) + "…" : text)} sets the 5000 count to ${count}`, () => {
+        const [model, command] = update(CountChange(FiveThousand, text), modelOf(8, 1, 2, 3, 4, 5));
+        assert.deepEqual(counts(model), [count, 1, 2, 3, 4, 5]);
+        assert.equal(command, null);
+      });
+    }
+
+    it("with \"-0\" stores negative zero", () => {
+      assert.ok(Object.is(counts(update(CountChange(FiveThousand, "-0"), initialState)[0])[0], -0));
+    });
+
+    it("replaces the count rather than adding to it", () => {
+      assert.deepEqual(counts(run(initialState, CountChange(Fifty, "4"), CountChange(Fifty, "3"))), [0, 0, 0, 0, 3, 0]);
+    });
+
+    describe("changes only its own denomination, keeping six pairs in order", () => {
+      for (const [position, denomination] of order.entries()) {
+        it(`for ${denomination}`, () => {
+          const before = modelOf(1, 2, 3, 4, 5, 6);
+          const [after] = update(CountChange(denomination, "70"), before);
+          const expected = [1, 2, 3, 4, 5, 6];
+          expected[position] = 70;
+          assert.deepEqual(after.denominations.map((pair) => pair.denomination), order);
+          assert.deepEqual(counts(after), expected);
+          assert.deepEqual(counts(before), [1, 2, 3, 4, 5, 6], "the old state is not mutated");
+        });
+      }
+    });
+
+    it("with \"0\" (a row clear button) sets that count to 0", () => {
+      assert.deepEqual(counts(run(modelOf(2, 3, 0, 0, 0, 1), CountChange(OneThousand, "0"))), [2, 0, 0, 0, 0, 1]);
+    });
+
+    it("\"-3\" for 1000 while 5000 counts 2: counts 2 and -3, total රු7,000", () => {
+      const model = run(initialState, CountChange(FiveThousand, "2"), CountChange(OneThousand, "-3"));
+      assert.deepEqual(counts(model), [2, -3, 0, 0, 0, 0]);
+      assert.equal(total(model), 7000);
+      assert.equal(formatRupee(total(model)), "රු7,000");
+    });
+  });
+
+  describe("SelectContent", () => {
+    it("leaves the state as it was and sends the note value on selectInput", () => {
+      const before = modelOf(1, 0, 7, 0, 0, 2);
+      const [after, command] = update(SelectContent(500), before);
+      assert.equal(after, before);
+      assert.deepEqual(command, {port: "selectInput", value: 500});
+    });
+  });
+
+  describe("ClearAll", () => {
+    const states = [
+      ["the start state", initialState],
+      ["some counts", modelOf(1, 0, 7, 0, 0, 2)],
+      ["negative, infinite and -0 counts", modelOf(-Infinity, -0, Infinity, -4, 1e300, 0)],
+    ];
+    for (const [what, state] of states) {
+      it(`from ${what} gives six counts of 0 and no command`, () => {
+        const [after, command] = update(ClearAll, state);
+        assert.deepEqual(after, initialState);
+        assert.ok(counts(after).every((count) => Object.is(count, 0)));
+        assert.equal(command, null);
+      });
+    }
+  });
+});
+
+describe("the total", () => {
+  const cases = [
+    ["nothing counted", modelOf(0, 0, 0, 0, 0, 0), 0],
+    ["one of each", modelOf(1, 1, 1, 1, 1, 1), 6670],
+    ["3 × 5000 and 2 × 1000", modelOf(3, 2, 0, 0, 0, 0), 17000],
+    ["negative counts that outweigh the rest", modelOf(1, -5, 0, 0, 0, 0), 0],
+    ["-0 adds nothing", modelOf(-0, 0, 0, 0, 0, 1), 20],
+    ["an infinite count", modelOf(Infinity, 1, 0, 0, 0, 0), Infinity],
+    ["infinities of both signs", modelOf(Infinity, -Infinity, 0, 0, 0, 0), NaN],
+  ];
+  for (const [what, model, expected] of cases) {
+    it(`for ${what} is ${expected}`, () => assert.equal(total(model), expected));
+  }
+
+  it("is summed in list order from 0, in doubles", () => {
+    // Beside 5000 × 2^50 (one ulp is 1024) the line values 400, 200 and 80 each vanish
+    // when added one at a time after it; summed first (680) they would add one ulp.
+    const model = modelOf(2 ** 50, 0, 0, 4, 4, 4);
+    assert.equal(total(model), 5000 * 2 ** 50);
+    assert.notEqual(total(model), 5000 * 2 ** 50 + (80 + 200 + 400));
+  });
+});
