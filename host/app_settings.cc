@@ -1,0 +1,65 @@
+#include "app_settings.h"
+
+#include <stdexcept>
+
+#include "host/content/content_scheme.h"
+#include "host/content/packaged_store.h"
+#include "url_opener.h"
+
+namespace zevrin {
+namespace {
+
+platform::WindowSettings mainWindow() {
+  platform::WindowSettings window;
+  window.label = "main";
+  window.create = true;
+  window.url = "index.html";
+  window.title = "සෙව්රින්";
+  window.width = 600.0;
+  window.height = 600.0;
+  window.resizable = false;
+  window.center = false;
+  return window;
+}
+
+platform::AppSettings appSettings() {
+  platform::AppSettings settings;
+  settings.productName = "zevrin";
+  settings.version = "0.1.0";
+  settings.identifier = "lk.zevrin.zevrin";
+  settings.windows.push_back(mainWindow());
+  settings.globalBridgeInjection = true;
+  settings.contentDirectory = "./ui";
+  settings.packagingIcons = {"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"};
+  return settings;
+}
+
+platform::PackageDescription packageDescription() {
+  auto version = platform::parseSemVer("0.1.0");
+  if (!version) throw std::logic_error("the built-in version text is not a semantic version");
+  return platform::PackageDescription{
+      "zevrin",
+      *version,
+      {"Zevrin developers <hello@zevrin.lk>"},
+      "Desktop application for counting cash/coin in hand.",
+      "zevrin",
+  };
+}
+
+}  // namespace
+
+platform::StartupBundle makeStartupBundle() {
+  platform::StartupBundle bundle;
+  bundle.settings = appSettings();
+  bundle.package = packageDescription();
+  bundle.defaultWindowIcon = platform::RgbaImage{content::kDefaultWindowIconWidth, content::kDefaultWindowIconHeight,
+                                                 content::defaultWindowIconPixels().data()};
+  bundle.content = platform::ContentSource{
+      "app", "localhost", [](WebKitWebContext* context, const std::string& origin) {
+        content::registerContentScheme(context, origin, content::packagedStore());
+      }};
+  bundle.servicePageScripts = {platform::urlOpenerPageScript()};
+  return bundle;
+}
+
+}  // namespace zevrin

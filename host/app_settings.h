@@ -1,0 +1,11 @@
+#pragma once
+// Zevrin's built-in settings: every value is a constant compiled into the program.
+
+#include "app.h"
+
+namespace zevrin {
+
+/// Assembles the whole StartupBundle from constants. Reads no file.
+platform::StartupBundle makeStartupBundle();
+
+}  // namespace zevrin

@@ -1,0 +1,52 @@
+// Zevrin's entry point: assemble the application and run it until it ends.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "app_settings.h"
+#include "menu_setup.h"
+#include "open_external_link.h"
+#include "stack_thread.h"
+#include "url_opener.h"
+
+namespace {
+
+constexpr std::size_t kBundleStackBytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fail(const char* what, const std::exception& error) {
+  std::fprintf(stderr, "%s%s\n", what, error.what());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+int main() {
+  std::optional<platform::Builder> builder;
+  try {
+    builder.emplace();
+  } catch (const std::exception& error) {
+    fail("failed to make the bridge key: ", error);
+  }
+  builder->registerService(platform::urlOpenerService());
+  builder->setup(zevrin::setupMenu);
+  builder->commandHandler(zevrin::handleCommand);
+
+  std::optional<platform::StartupBundle> bundle;
+  try {
+    platform::runOnThreadWithStack(kBundleStackBytes, [&] { bundle = zevrin::makeStartupBundle(); });
+  } catch (const std::system_error& error) {
+    fail("", error);
+  }
+
+  std::unique_ptr<platform::App> app;
+  try {
+    app = builder->build(std::move(*bundle));
+  } catch (const std::exception& error) {
+    fail("error while running application: ", error);
+  }
+  app->run();
+}

@@ -1,0 +1,33 @@
+#include "open_external_link.h"
+
+#include "command_args.h"
+#include "url_opener.h"
+
+namespace zevrin {
+namespace {
+
+constexpr std::string_view kCommand = "open_external_link";
+
+}  // namespace
+
+bool handleOpenExternalLink(platform::PageCommand& command, const std::function<void(std::string_view)>& open) {
+  if (command.name != kCommand) return false;
+  auto url = platform::decodeStringArg(command.payload, kCommand, "url");
+  if (auto* error = std::get_if<platform::ArgError>(&url)) {
+    command.reply.reject(error->message);
+    return true;
+  }
+  // Whether a launcher started or not, the page only learns that the call ran.
+  open(std::get<std::string>(url));
+  command.reply.resolve(nullptr);
+  return true;
+}
+
+bool handleCommand(platform::App& app, platform::PageCommand& command) {
+  return handleOpenExternalLink(command, [&app](std::string_view url) {
+    // The service registered its state while the application was built.
+    if (const auto* opener = app.state<platform::UrlOpener>()) opener->open(url);
+  });
+}
+
+}  // namespace zevrin

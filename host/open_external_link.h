@@ -1,0 +1,20 @@
+#pragma once
+// The program's one page command: open a link in the desktop's default handler.
+
+#include <functional>
+#include <string_view>
+
+#include "app.h"
+
+namespace zevrin {
+
+/// Handles "open_external_link" (compared byte for byte) and nothing else:
+/// decodes the string argument `url`, passes it unchanged to `open`, ignores
+/// the outcome and replies null. A bad argument is rejected with its text.
+/// Returns whether the command was handled.
+bool handleOpenExternalLink(platform::PageCommand& command, const std::function<void(std::string_view)>& open);
+
+/// The application's command handler, opening through the URL-opener service.
+bool handleCommand(platform::App& app, platform::PageCommand& command);
+
+}  // namespace zevrin

@@ -1,0 +1,94 @@
+// The page bridge inside a web view: the injected scripts and the engine's
+// script-message channel, whose messages become page commands.
+
+#include <jsc/jsc.h>
+
+#include "app_impl.h"
+#include "bridge_script.h"
+#include "dispatch.h"
+
+namespace platform {
+namespace {
+
+struct ReplyUnref {
+  void operator()(WebKitScriptMessageReply* reply) const noexcept { webkit_script_message_reply_unref(reply); }
+};
+using ReplyPtr = std::shared_ptr<WebKitScriptMessageReply>;
+
+struct Channel {
+  App* app;
+  App::Impl* impl;
+  std::string label;
+};
+
+void addScript(WebKitUserContentManager* manager, const std::string& source) {
+  if (source.empty()) return;
+  // Top frame only: no frame of another origin ever receives the bridge.
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void sendReply(WebKitScriptMessageReply* reply, JSCContext* context, const ReplyValue& value) {
+  if (const auto* error = std::get_if<ReplyError>(&value)) {
+    webkit_script_message_reply_return_error_message(reply, error->message.c_str());
+    return;
+  }
+  // The page gets the result as a value of its own, parsed from JSON.
+  std::string json = std::get<nlohmann::json>(value).dump();
+  auto result = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context, json.c_str()));
+  webkit_script_message_reply_return_value(reply, result.get());
+}
+
+gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* rawReply, gpointer data) {
+  auto& channel = *static_cast<Channel*>(data);
+  ReplyPtr reply(webkit_script_message_reply_ref(rawReply), ReplyUnref());
+
+  std::optional<BridgeMessage> message;
+  if (jsc_value_is_string(value)) {
+    GMallocPtr<char> text(jsc_value_to_string(value));
+    if (text) message = parseBridgeMessage(text.get());
+  }
+  // A call without the run's key is not executed; the page learns only that it was refused.
+  if (!message || !keysMatch(channel.impl->bridgeKey, message->key)) {
+    webkit_script_message_reply_return_error_message(reply.get(), "refused: not a call of this page's bridge");
+    return TRUE;
+  }
+
+  // The reply is built as a value of the calling page's own context.
+  std::shared_ptr<JSCContext> contextRef(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), GObjectUnref());
+  PageCommand command{std::move(message->command), std::move(message->payload), channel.label, channel.label,
+                      Reply([reply, contextRef](ReplyValue result) { sendReply(reply.get(), contextRef.get(), result); })};
+
+  App& app = *channel.app;
+  App::Impl& impl = *channel.impl;
+  DispatchTargets targets{
+      impl.bundle.permissions,
+      [&](std::string_view serviceName, const std::string& name, PageCommand& call) {
+        for (Service& service : impl.services)
+          if (service.name == serviceName && service.handle) return service.handle(app, name, call);
+        return false;
+      },
+      [&](PageCommand& call) { return impl.commandHandler && impl.commandHandler(app, call); }};
+  dispatchPageCommand(targets, std::move(command));
+  return TRUE;
+}
+
+}  // namespace
+
+void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager, const std::string& label) {
+  if (!impl.bundle.settings.globalBridgeInjection) return;
+  addScript(manager, bridgeScript(impl.bridgeKey));
+  for (const Service& service : impl.services) addScript(manager, service.pageScript);
+  for (const std::string& script : impl.bundle.servicePageScripts) addScript(manager, script);
+
+  std::string channelName(kBridgeChannel);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, channelName.c_str(), nullptr);
+  std::string signal = "script-message-with-reply-received::" + channelName;
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(onMessage), new Channel{&app, &impl, label},
+                        [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds Zevrin and runs every test suite: unit tests (also under AddressSanitizer
+# and UndefinedBehaviorSanitizer), a bounded fuzzing run of the content responder,
+# the page program's tests, the real executable under Xvfb, and the desktop files.
+# Prints one summary line per suite and exits non-zero if any test failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh test || exit 1
+
+jobs=$(nproc)
+fuzz_seconds=${ZEVRIN_FUZZ_SECONDS:-30}
+summaries=()
+failed=0
+
+# Records one suite's result: name, passed, failed.
+record() {
+  summaries+=("$1: $2 passed, $3 failed")
+  [ "$3" -eq 0 ] || failed=1
+}
+
+# Counts for a GoogleTest binary's run; a crash counts as one failure.
+gtest_suite() {
+  local name=$1; shift
+  local log; log=$(mktemp)
+  "$@" --gtest_brief=1 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  local passed failures
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  failures=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  passed=${passed:-0}; failures=${failures:-0}
+  [ "$status" -eq 0 ] || [ "$failures" -gt 0 ] || failures=1
+  record "$name" "$passed" "$failures"
+  rm -f "$log"
+}
+
+# Counts for a node --test run.
+node_suite() {
+  local name=$1; shift
+  local log; log=$(mktemp)
+  node "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  local passed failures
+  passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)
+  failures=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$log" | tail -1)
+  passed=${passed:-0}; failures=${failures:-0}
+  [ "$status" -eq 0 ] || [ "$failures" -gt 0 ] || failures=1
+  record "$name" "$passed" "$failures"
+  rm -f "$log"
+}
+
+echo "== unit tests"
+gtest_suite unit build/tests/zevrin_unit_tests
+
+echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
+  cmake --build build-asan --target zevrin_unit_tests -j "$jobs" &&
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    gtest_suite unit-sanitized build-asan/tests/zevrin_unit_tests ||
+  record unit-sanitized 0 1
+
+echo "== fuzzing the content responder for ${fuzz_seconds}s"
+if cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+     -DZEVRIN_FUZZ=ON -DZEVRIN_BENCH=OFF >/dev/null &&
+   cmake --build build-fuzz --target responder_fuzz -j "$jobs"; then
+  corpus=$(mktemp -d)
+  if build-fuzz/tests/fuzz/responder_fuzz -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+       "$corpus" tests/fuzz/seeds 2>build-fuzz/fuzz.log; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/fuzz.log)
+    echo "fuzz: ${runs:-?} inputs, no failure"
+    record fuzz 1 0
+  else
+    tail -40 build-fuzz/fuzz.log
+    record fuzz 0 1
+  fi
+  rm -rf "$corpus"
+else
+  record fuzz 0 1
+fi
+
+echo "== page program"
+node_suite page --test tests/page/
+
+echo "== the real executable under Xvfb"
+node_suite e2e --experimental-websocket --no-warnings --test --test-concurrency=1 tests/e2e/
+
+echo
+for line in "${summaries[@]}"; do echo "$line"; done
+exit $failed

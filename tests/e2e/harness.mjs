@@ -1,0 +1,279 @@
+// Drives the real zevrin executable in a real X server: starts Xvfb, launches
+// the program, talks to its page through the engine's inspector protocol and
+// sends real input through xdotool.
+
+import { spawn, execFile } from "node:child_process";
+import { existsSync, mkdtempSync, writeFileSync, chmodSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+const here = dirname(fileURLToPath(import.meta.url));
+export const sourceDir = join(here, "..", "..");
+export const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
+export const executable = process.env.ZEVRIN_EXECUTABLE ?? join(buildDir, "host", "zevrin");
+export const toolPath = (name) => join(buildDir, "tests", name);
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitFor(condition, { timeout = 15000, interval = 50, what = "condition" } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+/// One Xvfb server for a test file.
+export async function startDisplay() {
+  const number = 90 + (process.pid % 400);
+  const display = `:${number}`;
+  const server = spawn("Xvfb", [display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+    stdio: "ignore",
+  });
+  await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`), { what: "Xvfb" });
+  return {
+    display,
+    async stop() {
+      server.kill("SIGTERM");
+      await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once("exit", resolve)));
+    },
+  };
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/// A folder put first on PATH holding fake launcher programs that record their
+/// arguments, one file per run, so a test sees exactly what was started.
+export function fakeLaunchers(names = ["xdg-open"]) {
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-launchers-"));
+  const log = join(folder, "log");
+  for (const name of names) {
+    const script = join(folder, name);
+    writeFileSync(
+      script,
+      `#!/bin/sh\nout="${log}.$$"\n{ printf '%s\\n' "${name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\nmv "$out.tmp" "$out"\n`,
+    );
+    chmodSync(script, 0o755);
+  }
+  return {
+    folder,
+    async runs() {
+      const { readdirSync, readFileSync } = await import("node:fs");
+      return readdirSync(folder)
+        .filter((file) => file.startsWith("log.") && !file.endsWith(".tmp"))
+        .map((file) => {
+          const text = readFileSync(join(folder, file), "utf8");
+          const newline = text.indexOf("\n");
+          const args = text.slice(newline + 1).split("\0");
+          args.pop();
+          return { program: text.slice(0, newline), args };
+        });
+    },
+    remove() {
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+/// Launches the program; resolves once its page answers through the inspector.
+export async function launch(display, { env = {}, args = [], inspect = true } = {}) {
+  const port = await freePort();
+  const child = spawn(executable, args, {
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      NO_AT_BRIDGE: "1",
+      ...(inspect ? { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` } : {}),
+      ...env,
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const app = new RunningApp(child, display, port);
+  if (inspect) await app.connect();
+  return app;
+}
+
+export class RunningApp {
+  constructor(child, display, port) {
+    this.child = child;
+    this.display = display;
+    this.port = port;
+    this.stdout = "";
+    this.stderr = "";
+    child.stdout.on("data", (chunk) => (this.stdout += chunk));
+    child.stderr.on("data", (chunk) => (this.stderr += chunk));
+    this.exited = new Promise((resolve) =>
+      child.once("exit", (code, signal) => resolve({ code, signal })),
+    );
+    this.nextId = 1;
+    this.pending = new Map();
+  }
+
+  async connect() {
+    this.socket = await waitFor(
+      () =>
+        new Promise((resolve) => {
+          if (this.child.exitCode !== null) throw new Error(`zevrin exited: ${this.stderr}`);
+          const socket = new WebSocket(`ws://127.0.0.1:${this.port}/socket/1/1/WebPage`);
+          socket.onopen = () => resolve(socket);
+          socket.onerror = () => resolve(null);
+        }),
+      { what: "the inspector", interval: 100 },
+    );
+    this.targetId = await new Promise((resolve) => {
+      this.socket.onmessage = (event) => this.onMessage(JSON.parse(event.data), resolve);
+    });
+    await this.waitForLoad();
+  }
+
+  onMessage(message, onTarget) {
+    if (message.method === "Target.targetCreated") onTarget?.(message.params.targetInfo.targetId);
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const inner = JSON.parse(message.params.message);
+    const waiter = this.pending.get(inner.id);
+    if (!waiter) return;
+    this.pending.delete(inner.id);
+    waiter(inner);
+  }
+
+  /// Evaluates `expression` in the page and returns its value (a promise's
+  /// value when `awaitPromise`). Throws with the page's exception text.
+  async evaluate(expression, { awaitPromise = false } = {}) {
+    const id = this.nextId++;
+    const answer = new Promise((resolve) => this.pending.set(id, resolve));
+    this.socket.send(
+      JSON.stringify({
+        id: this.nextId++,
+        method: "Target.sendMessageToTarget",
+        params: {
+          targetId: this.targetId,
+          message: JSON.stringify({
+            id,
+            method: "Runtime.evaluate",
+            params: { expression, returnByValue: true, awaitPromise },
+          }),
+        },
+      }),
+    );
+    const inner = await answer;
+    if (inner.error) throw new Error(inner.error.message);
+    if (inner.result.wasThrown || inner.result.exceptionDetails)
+      throw new Error(`page threw: ${JSON.stringify(inner.result.result?.description ?? inner.result)}`);
+    return inner.result.result.value;
+  }
+
+  /// A call of `__HOST__.core.invoke`: {ok: result} or {error: text}.
+  async invoke(name, argsExpression = "undefined") {
+    return this.evaluate(
+      `__HOST__.core.invoke(${JSON.stringify(name)}, ${argsExpression})` +
+        `.then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
+      { awaitPromise: true },
+    );
+  }
+
+  async waitForLoad() {
+    await waitFor(
+      async () => {
+        try {
+          return (await this.evaluate("document.readyState")) === "complete";
+        } catch {
+          return false;
+        }
+      },
+      { what: "the page's load" },
+    );
+  }
+
+  async window() {
+    if (this.windowId) return this.windowId;
+    const { stdout } = await this.xdotool("search", "--sync", "--onlyvisible", "--pid", String(this.child.pid));
+    this.windowId = stdout.trim().split("\n")[0];
+    return this.windowId;
+  }
+
+  xdotool(...args) {
+    return run("xdotool", args, { env: { ...process.env, DISPLAY: this.display } });
+  }
+
+  async focus() {
+    await this.xdotool("windowfocus", "--sync", await this.window());
+  }
+
+  /// Real key presses through the X server, e.g. key("ctrl+q").
+  async key(...keys) {
+    await this.focus();
+    await this.xdotool("key", "--clearmodifiers", ...keys);
+  }
+
+  async type(text) {
+    await this.focus();
+    await this.xdotool("type", "--delay", "30", text);
+  }
+
+  /// The screen position of the middle of the first element that `selector` finds.
+  async centerOf(selector) {
+    const rect = await this.evaluate(
+      `(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();` +
+        ` return { x: r.x + r.width / 2, y: r.y + r.height / 2, innerHeight }; })()`,
+    );
+    const geometry = await this.geometry();
+    // The web view fills the window below the menu bar.
+    const top = geometry.height - rect.innerHeight;
+    return { x: Math.round(geometry.x + rect.x), y: Math.round(geometry.y + top + rect.y) };
+  }
+
+  async clickAt({ x, y }, modifiers = []) {
+    await this.focus();
+    await this.xdotool("mousemove", "--sync", String(x), String(y));
+    for (const modifier of modifiers) await this.xdotool("keydown", modifier);
+    await this.xdotool("click", "1");
+    for (const modifier of modifiers) await this.xdotool("keyup", modifier);
+  }
+
+  async click(selector, modifiers = []) {
+    await this.clickAt(await this.centerOf(selector), modifiers);
+  }
+
+  async geometry() {
+    const { stdout } = await this.xdotool("getwindowgeometry", "--shell", await this.window());
+    const values = Object.fromEntries(stdout.trim().split("\n").map((line) => line.split("=")));
+    return { x: +values.X, y: +values.Y, width: +values.WIDTH, height: +values.HEIGHT };
+  }
+
+  /// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+  async close() {
+    await run(toolPath("send_wm_delete"), [await this.window()], {
+      env: { ...process.env, DISPLAY: this.display },
+    });
+  }
+
+  async exit({ timeout = 15000 } = {}) {
+    const result = await Promise.race([this.exited, sleep(timeout).then(() => null)]);
+    if (!result) {
+      this.kill();
+      throw new Error("zevrin did not exit in time");
+    }
+    this.socket?.close();
+    return result;
+  }
+
+  kill() {
+    if (this.child.exitCode === null) this.child.kill("SIGKILL");
+    this.socket?.close();
+  }
+}

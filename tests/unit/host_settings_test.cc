@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "host/app_settings.h"
+
+namespace {
+
+TEST(StartupBundle, HoldsTheOneFixedWindow) {
+  platform::StartupBundle bundle = zevrin::makeStartupBundle();
+  ASSERT_EQ(1u, bundle.settings.windows.size());
+  const platform::WindowSettings& window = bundle.settings.windows[0];
+  EXPECT_EQ("main", window.label);
+  EXPECT_TRUE(window.create);
+  EXPECT_EQ("index.html", window.url);
+  EXPECT_EQ("සෙව්රින්", window.title);
+  EXPECT_EQ(600.0, window.width);
+  EXPECT_EQ(600.0, window.height);
+  EXPECT_FALSE(window.resizable);
+  EXPECT_TRUE(window.visible);
+  EXPECT_TRUE(window.decorations);
+  EXPECT_FALSE(window.center);
+  EXPECT_FALSE(window.useHttpsScheme);
+}
+
+TEST(StartupBundle, DescribesThePackage) {
+  platform::StartupBundle bundle = zevrin::makeStartupBundle();
+  EXPECT_EQ("zevrin", bundle.settings.productName);
+  EXPECT_EQ("0.1.0", bundle.settings.version);
+  const std::string& id = bundle.settings.identifier;
+  EXPECT_EQ(".zevrin", id.substr(id.rfind('.')));
+  EXPECT_TRUE(bundle.settings.globalBridgeInjection);
+  EXPECT_FALSE(bundle.settings.security.contentSecurityPolicy);
+  EXPECT_TRUE(bundle.settings.security.capabilities.empty());
+  EXPECT_EQ("./ui", bundle.settings.contentDirectory);
+  EXPECT_EQ((std::vector<std::string>{"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"}),
+            bundle.settings.packagingIcons);
+  EXPECT_EQ((platform::SemVer{0, 1, 0, "", ""}), bundle.package.version);
+  EXPECT_EQ("Desktop application for counting cash/coin in hand.", bundle.package.description);
+  EXPECT_EQ(64, bundle.defaultWindowIcon.width);
+  EXPECT_EQ(64, bundle.defaultWindowIcon.height);
+  EXPECT_NE(nullptr, bundle.defaultWindowIcon.pixels);
+  EXPECT_EQ(1u, bundle.servicePageScripts.size());
+  EXPECT_EQ("app", bundle.content.scheme);
+  EXPECT_EQ("localhost", bundle.content.host);
+}
+
+TEST(SemVer, ParsesOnlyWellFormedVersions) {
+  struct Case {
+    const char* text;
+    std::optional<platform::SemVer> version;
+  };
+  const Case cases[] = {
+      {"0.1.0", platform::SemVer{0, 1, 0, "", ""}},
+      {"10.20.30", platform::SemVer{10, 20, 30, "", ""}},
+      {"1.0.0-alpha.1", platform::SemVer{1, 0, 0, "alpha.1", ""}},
+      {"1.0.0+build.5", platform::SemVer{1, 0, 0, "", "build.5"}},
+      {"1.0.0-rc-1+x", platform::SemVer{1, 0, 0, "rc-1", "x"}},
+      {"", std::nullopt},
+      {"1", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1.0.0.0", std::nullopt},
+      {"01.0.0", std::nullopt},
+      {"1.0.0-", std::nullopt},
+      {"1.0.0-a..b", std::nullopt},
+      {"1.0.0+", std::nullopt},
+      {" 1.0.0", std::nullopt},
+      {"1.0.x", std::nullopt},
+      {"-1.0.0", std::nullopt},
+      {"99999999999999999999.0.0", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.version, platform::parseSemVer(c.text)) << c.text;
+}
+
+}  // namespace
