@@ -1,0 +1,111 @@
+import {describe, it} from "node:test";
+import assert from "node:assert/strict";
+import {runInNewContext} from "node:vm";
+import {appSource, FakeDocument, fire, initSource, loadApp, manualScheduler, runScript} from "./support.mjs";
+
+const links = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
+
+// A fake page with main#app and the two footer links, then init.js run in it.
+// `bridge` stands for the page's __HOST__; leave it out for a page without one.
+function openPage(globals = {}) {
+  const scheduler = manualScheduler();
+  const {PageApp} = loadApp({requestAnimationFrame: scheduler.requestAnimationFrame, setTimeout: scheduler.setTimeout});
+  const document = new FakeDocument();
+  document.quietly(() => {
+    const main = document.body.appendChild(document.createElement("main"));
+    main.id = "app";
+    main.className = "container";
+    for (const href of links) {
+      const link = document.body.appendChild(document.createElement("a"));
+      link.className = "external-link";
+      link.href = href;
+    }
+  });
+  runScript(initSource, "init.js", {PageApp, document, ...globals});
+  return {document, scheduler, links: document.querySelectorAll(".external-link")};
+}
+
+function recordingBridge(answer = () => Promise.resolve(null)) {
+  const calls = [];
+  const bridge = {core: {invoke: (command, args) => (calls.push([command, args]), answer())}};
+  return {bridge, calls};
+}
+
+describe("init.js", () => {
+  it("starts the counter in main#app", () => {
+    const {document} = openPage();
+    const main = document.getElementById("app");
+    assert.equal(main.childNodes.length, 7);
+    assert.equal(document.getElementById("input_5000").value, "0");
+  });
+
+  it("selects a field's text when the counter asks, once the port opens", () => {
+    const {document, scheduler} = openPage();
+    fire(document.getElementById("input_5000"), "focus");
+    assert.deepEqual(document.selected, []);
+    scheduler.runTimers();
+    assert.deepEqual(document.selected, ["input_5000"]);
+    fire(document.getElementById("input_50"), "focus");
+    assert.deepEqual(document.selected, ["input_5000", "input_50"]);
+  });
+
+  describe("footer links", () => {
+    for (const [index, href] of links.entries()) {
+      it(`link ${index + 1}: cancels the navigation and sends open_external_link once with its URL`, () => {
+        const {bridge, calls} = recordingBridge();
+        const page = openPage({__HOST__: bridge});
+        const event = fire(page.links[index], "click");
+        assert.equal(event.defaultPrevented, true);
+        assert.deepEqual(calls, [["open_external_link", {url: href}]]);
+      });
+    }
+
+    const failures = [
+      ["the page has no bridge", {}],
+      ["the bridge has no core", {__HOST__: {}}],
+      ["invoke throws", {__HOST__: {core: {invoke: () => { throw new Error("bridge gone"); }}}}],
+      ["invoke returns no promise", {__HOST__: {core: {invoke: () => undefined}}}],
+    ];
+    for (const [what, globals] of failures) {
+      it(`still cancels the click, without throwing, when ${what}`, () => {
+        const page = openPage(globals);
+        const event = fire(page.links[0], "click");
+        assert.equal(event.defaultPrevented, true);
+      });
+    }
+
+    it("leaves no unhandled rejection when the call is refused", async () => {
+      const unhandled = [];
+      const record = (reason) => unhandled.push(reason);
+      process.on("unhandledRejection", record);
+      try {
+        const {bridge, calls} = recordingBridge(() => Promise.reject("Command open_external_link not allowed"));
+        const page = openPage({__HOST__: bridge});
+        fire(page.links[1], "click");
+        assert.equal(calls.length, 1);
+        for (let turn = 0; turn < 3; turn++) await new Promise((resolve) => setImmediate(resolve));
+      } finally {
+        process.off("unhandledRejection", record);
+      }
+      assert.deepEqual(unhandled, []);
+    });
+  });
+
+  it("defines no globals", () => {
+    const document = new FakeDocument();
+    const stub = {ports: {selectInput: {subscribe() {}}}};
+    const context = {PageApp: {Main: {init: () => stub}}, document};
+    runInNewContext(initSource, context);
+    assert.deepEqual(Object.keys(context).sort(), ["PageApp", "document"]);
+  });
+});
+
+describe("app.js as a page script", () => {
+  it("defines the global PageApp and nothing else, touching no DOM while loading", () => {
+    const context = {}; // a realm with no document, window or module
+    runInNewContext(appSource, context);
+    assert.deepEqual(Object.keys(context), ["PageApp"]);
+    assert.deepEqual(Object.keys(context.PageApp), ["Main"]);
+    assert.equal(typeof context.PageApp.Main.init, "function");
+  });
+});
