@@ -21,10 +21,9 @@ var PageApp = (function () {
   const setDenominationCount = (denomination, count, pair) =>
     pair.denomination === denomination ? {denomination, count} : pair;
 
-  // A count field's text as a count, or null when it gives no reading: an optional
-  // sign, then one or more ASCII digits and nothing else. Digits are folded in
-  // doubles in exactly this order, so long runs round (and overflow to Infinity)
-  // the same way on every engine; "-0" gives -0.
+  // A field's text as a count, or null for no reading: an optional sign, then ASCII
+  // digits only. Digits fold in doubles in this exact order, so long runs round and
+  // overflow to Infinity the same way everywhere; "-0" gives -0.
   function readCount(text) {
     const sign = text.charCodeAt(0);
     let index = sign === 0x2b || sign === 0x2d ? 1 : 0;
@@ -57,13 +56,11 @@ var PageApp = (function () {
       case "ClearAll":
         return [initialState, null];
     }
-    throw new TypeError("unknown message " + message.kind);
   }
 
   // ---- Amounts as text ----
 
-  // The formatter writes whole units: the amount is rounded (a half towards +Infinity)
-  // and only its integer digits are kept, so there is never a decimal part.
+  // Amounts are written in whole units (rounded, a half towards +Infinity): no decimal part.
   const rupeeLocale = Object.freeze({
     groupSize: 3,
     groupSeparator: ",",
@@ -94,9 +91,8 @@ var PageApp = (function () {
 
   // ---- View ----
 
-  // Virtual nodes are plain data: {tag, props, attrs, on, children} or {text}.
-  // props are element properties, attrs attributes, on maps an event type to
-  // a function from the event to a message.
+  // Virtual nodes are plain data: {tag, props, attrs, on, children} or {text}; props are
+  // element properties, attrs attributes, on maps an event type to event -> message.
   const h = (tag, {props = {}, attrs = {}, on = {}} = {}, children = []) => ({tag, props, attrs, on, children});
   const text = (value) => ({text: value});
 
@@ -143,13 +139,13 @@ var PageApp = (function () {
 
   // ---- Rendering: bring the DOM in line with a new virtual tree ----
 
-  // Properties compared with the element's live value rather than the last render:
-  // a field's text is rewritten whenever it differs, even if the model did not change.
+  // Compared with the element's live value, not the last render: a field's text is
+  // rewritten whenever it differs, even when its count did not change.
   const liveProps = new Set(["value"]);
   const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
 
-  // Nodes in the tree are tied to the DOM through vnode.el. An element keeps the same
-  // set of props, attributes and event types for its life; only their values change.
+  // vnode.el ties a virtual node to its DOM node. An element keeps one set of props,
+  // attributes and event types for its life; only their values change.
   function createRenderer(listener) {
     const handlers = new WeakMap(); // element -> the `on` record of its latest vnode
 
