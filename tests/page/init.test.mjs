@@ -46,6 +46,7 @@ describe("init.js", () => {
     scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000"]);
     fire(document.getElementById("input_50"), "focus");
+    scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000", "input_50"]);
   });
 

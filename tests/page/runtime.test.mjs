@@ -344,17 +344,30 @@ describe("the selectInput port", () => {
     assert.deepEqual(page.received, [5000, 20]);
   });
 
-  it("after the timer, delivers within the focus event, once update has returned", () => {
+  it("after that, delivers each value on a zero-delay timer of its own, after update", () => {
     const page = startPage();
     page.scheduler.runTimers();
     page.type(500, "4");
+    fire(page.field(500), "focus");
+    assert.deepEqual(page.received, [], "not within the focus event");
+    assert.deepEqual(page.scheduler.timerDelays(), [0]);
     page.handle.ports.selectInput.subscribe(() => {
       // The state has changed already: an input now renders from it.
       page.type(100, "1");
       assert.equal(page.heading().textContent, "රු2,100");
     });
-    fire(page.field(500), "focus");
+    page.scheduler.runTimers();
     assert.deepEqual(page.received, [500]);
+  });
+
+  it("keeps values in the order they were sent", () => {
+    const page = startPage();
+    page.scheduler.runTimers();
+    for (const amount of [20, 5000, 100]) fire(page.field(amount), "focus");
+    page.scheduler.runTimers();
+    assert.deepEqual(page.received, [20, 5000, 100]);
+    page.scheduler.runTimers();
+    assert.deepEqual(page.received, [20, 5000, 100], "each value goes out once");
   });
 
   it("gives each value to every callback, in registration order", () => {
@@ -364,6 +377,7 @@ describe("the selectInput port", () => {
     page.handle.ports.selectInput.subscribe((value) => calls.push(["third", value]));
     page.scheduler.runTimers();
     fire(page.field(100), "focus");
+    page.scheduler.runTimers();
     assert.deepEqual(page.received, [100]);
     assert.deepEqual(calls, [["second", 100], ["third", 100]]);
   });
@@ -371,13 +385,15 @@ describe("the selectInput port", () => {
   it("drops a value sent while nobody listens", () => {
     const page = startPage({subscribe: false});
     page.scheduler.runTimers();
-    assert.doesNotThrow(() => fire(page.field(50), "focus"));
+    fire(page.field(50), "focus");
+    assert.doesNotThrow(() => page.scheduler.runTimers());
   });
 
   it("carries plain numbers", () => {
     const page = startPage();
     page.scheduler.runTimers();
     fire(page.field(1000), "focus");
+    page.scheduler.runTimers();
     assert.equal(typeof page.received[0], "number");
   });
 });

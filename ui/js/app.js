@@ -198,8 +198,10 @@ var PageApp = (function () {
   // Takes over `node` (expected empty) and renders the first view before returning.
   // A message from an `input` event renders at once and the event stops at the field;
   // other events render at the next animation frame, coalesced into one render.
-  // Port values are delivered after update returns, and not before a zero-delay
-  // timer started here has fired: until then they wait in order.
+  // Port values wait, in order, until a zero-delay timer started here has fired; after
+  // that each goes out on a zero-delay timer of its own, so subscribers run after the
+  // engine has finished the event (a field focused by autofocus keeps the selection
+  // its subscriber makes; one made during the focus event itself would be lost).
   function start({node, init, update, view, portNames}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
@@ -234,10 +236,14 @@ var PageApp = (function () {
       for (const callback of subscribers.get(port)) callback(value);
     }
 
+    function deliverWaiting() {
+      waiting.splice(0).forEach(deliver);
+    }
+
     function send(command) {
       if (command === null) return;
-      if (portsOpen) deliver(command);
-      else waiting.push(command);
+      waiting.push(command);
+      if (portsOpen) setTimeout(deliverWaiting, 0);
     }
 
     function dispatch(message, immediate) {
@@ -252,7 +258,7 @@ var PageApp = (function () {
     send(initialCommand);
     setTimeout(() => {
       portsOpen = true;
-      waiting.splice(0).forEach(deliver);
+      deliverWaiting();
     }, 0);
 
     const ports = {};
