@@ -118,8 +118,8 @@ var PageApp = (function () {
     ]);
   }
 
-  function renderResult(total) {
-    const totalText = formatRupee(total);
+  function renderResult(amount) {
+    const totalText = formatRupee(amount);
     const empty = totalText === "";
     return h("div", {props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")}}, [
       h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
@@ -198,10 +198,9 @@ var PageApp = (function () {
   // Takes over `node` (expected empty) and renders the first view before returning.
   // A message from an `input` event renders at once and the event stops at the field;
   // other events render at the next animation frame, coalesced into one render.
-  // Port values wait, in order, until a zero-delay timer started here has fired; after
-  // that each goes out on a zero-delay timer of its own, so subscribers run after the
-  // engine has finished the event (a field focused by autofocus keeps the selection
-  // its subscriber makes; one made during the focus event itself would be lost).
+  // Port values wait, in order, for a zero-delay timer started here; later ones each go
+  // out on a zero-delay timer, after the engine has finished the event (a selection
+  // made during an autofocus focus event would be lost).
   function start({node, init, update, view, portNames}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
