@@ -1,0 +1,59 @@
+#include "host/content/brotli_decode.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
+namespace zevrin::content {
+namespace {
+
+constexpr std::size_t kStep = 4096;
+
+struct DecoderDeleter {
+  void operator()(BrotliDecoderState* state) const noexcept {
+    BrotliDecoderDestroyInstance(state);
+  }
+};
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decodeBrotliStream(
+    std::span<const std::uint8_t> stream) {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  if (!decoder) return std::nullopt;
+
+  std::vector<std::uint8_t> output(stream.size());
+  std::size_t inputUsed = 0;
+  std::size_t outputUsed = 0;
+  for (;;) {
+    if (outputUsed == output.size()) output.resize(std::max(output.size() * 2, kStep));
+
+    std::size_t availableIn = std::min(kStep, stream.size() - inputUsed);
+    const std::uint8_t* nextIn = stream.data() + inputUsed;
+    std::size_t availableOut = std::min(kStep, output.size() - outputUsed);
+    std::uint8_t* nextOut = output.data() + outputUsed;
+    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+        decoder.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+    inputUsed = static_cast<std::size_t>(nextIn - stream.data());
+    outputUsed = static_cast<std::size_t>(nextOut - output.data());
+
+    switch (result) {
+      case BROTLI_DECODER_RESULT_SUCCESS:
+        if (inputUsed != stream.size()) return std::nullopt;
+        output.resize(outputUsed);
+        return output;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
+        if (inputUsed == stream.size()) return std::nullopt;
+        break;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        break;
+      case BROTLI_DECODER_RESULT_ERROR:
+        return std::nullopt;
+    }
+  }
+}
+
+}  // namespace zevrin::content

@@ -1,0 +1,153 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/content/brotli_decode.h"
+#include "host/content/packaged_store.h"
+#include "host/content/perfect_hash.h"
+#include "platform/gobject_ptr.h"
+
+namespace zevrin::content {
+namespace {
+
+struct PackagedFile {
+  const char* key;
+  const char* path;  // under the source tree
+  bool image;
+};
+
+constexpr PackagedFile kFiles[] = {
+    {"/img/icons/icon.png", "ui/img/icons/icon.png", true},
+    {"/js/app.js", "ui/js/app.js", false},
+    {"/img/icons/16x16.webp", "ui/img/icons/16x16.webp", true},
+    {"/css/styles.css", "ui/css/styles.css", false},
+    {"/css/bootstrap.min.css", "node_modules/bootstrap/dist/css/bootstrap.min.css", false},
+    {"/index.html", "ui/index.html", false},
+    {"/img/icons/32x32.webp", "ui/img/icons/32x32.webp", true},
+    {"/js/init.js", "ui/js/init.js", false},
+};
+
+std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
+  std::ifstream file(std::string(ZEVRIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  EXPECT_TRUE(file) << relative;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(PackagedStore, EntriesSitInTheTableSlotOrder) {
+  const auto entries = packagedStore().entries();
+  ASSERT_EQ(std::size(kFiles), entries.size());
+  for (std::size_t slot = 0; slot < entries.size(); ++slot) {
+    EXPECT_EQ(kFiles[slot].key, entries[slot].key);
+  }
+  EXPECT_EQ(0x38703035da013d07ULL, packagedStore().contentTable().hashKey);
+}
+
+TEST(PackagedStore, EveryKeyIsAloneInItsSlot) {
+  const ContentTable& table = packagedStore().contentTable();
+  std::set<std::size_t> slots;
+  for (std::size_t slot = 0; slot < table.entries.size(); ++slot) {
+    const auto found = perfectHashSlot(table.entries[slot].key, table.hashKey,
+                                       table.displacements, table.entries.size());
+    EXPECT_EQ(slot, found);
+    slots.insert(*found);
+  }
+  EXPECT_EQ(table.entries.size(), slots.size());
+}
+
+TEST(PackagedStore, EveryStreamDecodesToItsFile) {
+  for (const PackagedFile& file : kFiles) {
+    SCOPED_TRACE(file.key);
+    const auto bytes = readSourceFile(file.path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, packagedStore().lookup(file.key));
+  }
+}
+
+TEST(PackagedStore, ImagesAreStoredUncompressedInsideTheirStreams) {
+  // Brotli keeps incompressible data as a raw meta-block: 4 bytes of framing.
+  for (const PackagedFile& file : kFiles) {
+    if (!file.image) continue;
+    SCOPED_TRACE(file.key);
+    const ContentEntry* entry = packagedStore().contentTable().find(file.key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(readSourceFile(file.path).size() + 4, entry->stream.size());
+  }
+}
+
+TEST(PackagedStore, TextIsStoredCompressed) {
+  for (const PackagedFile& file : kFiles) {
+    if (file.image) continue;
+    SCOPED_TRACE(file.key);
+    const ContentEntry* entry = packagedStore().contentTable().find(file.key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_LT(entry->stream.size(), readSourceFile(file.path).size());
+  }
+}
+
+TEST(PackagedStore, OtherKeysMiss) {
+  for (const char* key : {"/index", "index.html", "/INDEX.HTML", "/js/app.js/", "/",
+                          "/css/", "/img/icons/icon.PNG", "/img/icons/64x64.webp"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(std::nullopt, packagedStore().lookup(key));
+  }
+}
+
+struct ChecksumFree {
+  void operator()(GChecksum* checksum) const noexcept { g_checksum_free(checksum); }
+};
+
+std::string sha256Source(const std::vector<std::uint8_t>& bytes) {
+  const std::unique_ptr<GChecksum, ChecksumFree> checksum(g_checksum_new(G_CHECKSUM_SHA256));
+  g_checksum_update(checksum.get(), bytes.data(), static_cast<gssize>(bytes.size()));
+  std::uint8_t digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum.get(), digest, &length);
+  const platform::GMallocPtr<gchar> base64(g_base64_encode(digest, length));
+  return std::string("'sha256-") + base64.get() + "'";
+}
+
+TEST(PackagedStore, ScriptHashesCoverAppThenInit) {
+  const auto hashes = packagedStore().scriptHashesFor("/index.html");
+  ASSERT_EQ(2u, hashes.size());
+  EXPECT_EQ(CspHashKind::Script, hashes[0].kind);
+  EXPECT_EQ(CspHashKind::Script, hashes[1].kind);
+  EXPECT_EQ(sha256Source(readSourceFile("ui/js/app.js")), hashes[0].text);
+  EXPECT_EQ(sha256Source(readSourceFile("ui/js/init.js")), hashes[1].text);
+  for (const CspHash& hash : hashes) {
+    EXPECT_EQ(53u, hash.text.size());
+    EXPECT_TRUE(hash.text.ends_with("='"));  // 32 bytes always end in one "=" pad
+  }
+  // The page hash map is empty: no page adds hashes of its own.
+  EXPECT_EQ(hashes, packagedStore().scriptHashesFor("/other.html"));
+}
+
+TEST(PackagedStore, DefaultWindowIconIsTheDecodedPng) {
+  const auto pixels = defaultWindowIconPixels();
+  ASSERT_EQ(16384u, pixels.size());
+  EXPECT_EQ(64, kDefaultWindowIconWidth);
+  EXPECT_EQ(64, kDefaultWindowIconHeight);
+
+  GError* rawError = nullptr;
+  const auto png = platform::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(
+      (std::string(ZEVRIN_SOURCE_DIR) + "/ui/img/icons/icon.png").c_str(), &rawError));
+  const platform::GErrorPtr error(rawError);
+  ASSERT_TRUE(png) << (error ? error->message : "");
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(png.get()));
+  const int rowstride = gdk_pixbuf_get_rowstride(png.get());
+  const guint8* rows = gdk_pixbuf_read_pixels(png.get());
+  for (int y = 0; y < 64; ++y) {
+    const std::vector<std::uint8_t> expected(rows + y * rowstride, rows + y * rowstride + 64 * 4);
+    const std::vector<std::uint8_t> actual(pixels.begin() + y * 256, pixels.begin() + (y + 1) * 256);
+    ASSERT_EQ(expected, actual) << "row " << y;
+  }
+}
+
+}  // namespace
+}  // namespace zevrin::content
