@@ -125,19 +125,31 @@ export class RunningApp {
   }
 
   async connect() {
-    this.socket = await waitFor(
-      () =>
-        new Promise((resolve) => {
-          if (this.child.exitCode !== null) throw new Error(`zevrin exited: ${this.stderr}`);
-          const socket = new WebSocket(`ws://127.0.0.1:${this.port}/socket/1/1/WebPage`);
-          socket.onopen = () => resolve(socket);
-          socket.onerror = () => resolve(null);
-        }),
+    // A socket opened before the page exists is never told of it: wait until
+    // the inspector's listing shows the page, then connect.
+    await waitFor(
+      async () => {
+        if (this.child.exitCode !== null) throw new Error(`zevrin exited: ${this.stderr}`);
+        try {
+          const listing = await (await fetch(`http://127.0.0.1:${this.port}/`)).text();
+          return listing.includes("/socket/1/1/WebPage");
+        } catch {
+          return false;
+        }
+      },
       { what: "the inspector", interval: 100 },
     );
-    this.targetId = await new Promise((resolve) => {
-      this.socket.onmessage = (event) => this.onMessage(JSON.parse(event.data), resolve);
+    // The engine announces the page right after the socket opens, often in the
+    // same read: listen from the start.
+    let announced;
+    const target = new Promise((resolve) => (announced = resolve));
+    this.socket = await new Promise((resolve, reject) => {
+      const socket = new WebSocket(`ws://127.0.0.1:${this.port}/socket/1/1/WebPage`);
+      socket.onmessage = (event) => this.onMessage(JSON.parse(event.data), announced);
+      socket.onopen = () => resolve(socket);
+      socket.onerror = () => reject(new Error("the inspector refused the connection"));
     });
+    this.targetId = await target;
     await this.waitForLoad();
   }
 
@@ -151,30 +163,38 @@ export class RunningApp {
     waiter(inner);
   }
 
-  /// Evaluates `expression` in the page and returns its value (a promise's
-  /// value when `awaitPromise`). Throws with the page's exception text.
-  async evaluate(expression, { awaitPromise = false } = {}) {
+  /// Sends one inspector command to the page and returns its result.
+  async command(method, params) {
     const id = this.nextId++;
     const answer = new Promise((resolve) => this.pending.set(id, resolve));
     this.socket.send(
       JSON.stringify({
         id: this.nextId++,
         method: "Target.sendMessageToTarget",
-        params: {
-          targetId: this.targetId,
-          message: JSON.stringify({
-            id,
-            method: "Runtime.evaluate",
-            params: { expression, returnByValue: true, awaitPromise },
-          }),
-        },
+        params: { targetId: this.targetId, message: JSON.stringify({ id, method, params }) },
       }),
     );
     const inner = await answer;
-    if (inner.error) throw new Error(inner.error.message);
-    if (inner.result.wasThrown || inner.result.exceptionDetails)
-      throw new Error(`page threw: ${JSON.stringify(inner.result.result?.description ?? inner.result)}`);
-    return inner.result.result.value;
+    if (inner.error) throw new Error(`${method}: ${inner.error.message}`);
+    if (inner.result.wasThrown)
+      throw new Error(`page threw: ${inner.result.result?.description ?? JSON.stringify(inner.result)}`);
+    return inner.result;
+  }
+
+  /// Evaluates `expression` in the page and returns its value (the value a
+  /// promise settles to when `awaitPromise`). Throws with the page's exception.
+  async evaluate(expression, { awaitPromise = false } = {}) {
+    if (!awaitPromise) {
+      const { result } = await this.command("Runtime.evaluate", { expression, returnByValue: true });
+      return result.value;
+    }
+    const { result } = await this.command("Runtime.evaluate", { expression });
+    if (result.subtype !== "promise" && result.className !== "Promise") return result.value;
+    const settled = await this.command("Runtime.awaitPromise", {
+      promiseObjectId: result.objectId,
+      returnByValue: true,
+    });
+    return settled.result.value;
   }
 
   /// A call of `__HOST__.core.invoke`: {ok: result} or {error: text}.
@@ -190,7 +210,9 @@ export class RunningApp {
     await waitFor(
       async () => {
         try {
-          return (await this.evaluate("document.readyState")) === "complete";
+          return await this.evaluate(
+            `location.origin === "app://localhost" && document.readyState === "complete"`,
+          );
         } catch {
           return false;
         }
