@@ -35,7 +35,8 @@ void startSession(gpointer data) {
   ::_exit(127);
 }
 
-/// The errno the grandchild reported through `fd`, or 0 at end of file.
+/// Nothing at end of file (the session call succeeded and exec closed the
+/// pipe), else the failure the grandchild wrote as its errno.
 std::optional<std::string> readSessionReport(int fd) {
   int error = 0;
   ssize_t got;
@@ -53,6 +54,8 @@ std::optional<std::string> readSessionReport(int fd) {
 /// start a second one).
 void closePipeEnd(int fd) { static_cast<void>(::close(fd)); }
 
+/// The working directory, or nothing when getcwd(2) fails (it may have been
+/// removed): the WSL form then leaves paths as they are.
 std::optional<std::string> currentDirectory() {
   std::string buffer(256, '\0');
   for (;;) {
@@ -91,11 +94,12 @@ std::optional<std::string> startDetached(const Candidate& candidate, pid_t (*new
   SessionSetup setup{report[1], newSession};
 
   // g_spawn_async without G_SPAWN_DO_NOT_REAP_CHILD forks an intermediate child
-  // that forks the program's process and exits 0 at once; it waits (EINTR-safe)
-  // for that child only, and learns of a failed fork or exec through a
-  // close-on-exec pipe. The child setup runs in the grandchild right before exec.
-  // Standard input is /dev/null unless G_SPAWN_CHILD_INHERITS_STDIN is given;
-  // GLib 2.74 can also say so explicitly.
+  // that forks the program's process and exits 0 at once; the caller waits
+  // (retrying on EINTR) for that child only, and learns of a failed fork or exec
+  // through GLib's own close-on-exec pipe. The child setup runs in the
+  // grandchild right before exec; GLib's pipe cannot carry its failure, hence
+  // the report pipe above. Standard input is /dev/null unless
+  // G_SPAWN_CHILD_INHERITS_STDIN is given; GLib 2.74 can also say so.
   unsigned flagBits = G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
 #if GLIB_CHECK_VERSION(2, 74, 0)
   flagBits |= G_SPAWN_STDIN_FROM_DEV_NULL;
