@@ -64,7 +64,7 @@ if cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPIL
    cmake --build build-fuzz --target responder_fuzz -j "$jobs"; then
   corpus=$(mktemp -d)
   if build-fuzz/tests/fuzz/responder_fuzz -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-       "$corpus" tests/fuzz/seeds 2>build-fuzz/fuzz.log; then
+       "$corpus" tests/fuzz/corpus 2>build-fuzz/fuzz.log; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/fuzz.log)
     echo "fuzz: ${runs:-?} inputs, no failure"
     record fuzz 1 0
