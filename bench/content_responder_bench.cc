@@ -85,7 +85,15 @@ void printStoreTotals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Interleaving the repetitions of the two benchmarks spreads the load of a
+  // shared machine over both, so that the ratio stays fair.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleave);
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  argc = count;
+  argv = arguments.data();
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   MedianKeeper reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
