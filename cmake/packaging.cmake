@@ -1,0 +1,80 @@
+# Installation as a desktop application and the Debian package.
+#
+# Besides bin/zevrin (installed by host/CMakeLists.txt) `cmake --install` puts, under
+# the prefix:
+#   share/applications/lk.zevrin.zevrin.desktop
+#   share/metainfo/lk.zevrin.zevrin.metainfo.xml
+#   share/icons/hicolor/{16x16,32x32,64x64}/apps/lk.zevrin.zevrin.png
+#   share/icons/hicolor/scalable/apps/lk.zevrin.zevrin.svg
+# The 16 and 32 pixel icons are the page's WebP images turned into PNG at build time
+# (hicolor themes hold PNG, SVG and XPM only); the 64 pixel one is ui/img/icons/icon.png.
+#
+# `cpack -G DEB` in the build folder makes zevrin_<version>_<arch>.deb, installing
+# under /usr whatever CMAKE_INSTALL_PREFIX the build was configured with.
+
+set(ZEVRIN_APP_ID lk.zevrin.zevrin)
+
+find_program(ZEVRIN_DWEBP dwebp)
+if(NOT ZEVRIN_DWEBP)
+  message(FATAL_ERROR "dwebp not found: it makes the PNG icons from ui/img/icons/*.webp "
+                      "(Debian package webp)")
+endif()
+
+# The WebP sources, one per size; each becomes icons/<size>/<id>.png in the build folder.
+set(zevrin_png_icons "")
+foreach(size 16x16 32x32)
+  set(source ${PROJECT_SOURCE_DIR}/ui/img/icons/${size}.webp)
+  set(output ${PROJECT_BINARY_DIR}/icons/${size}/${ZEVRIN_APP_ID}.png)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}
+    COMMAND ${ZEVRIN_DWEBP} -quiet ${source} -o ${output}.tmp
+    COMMAND ${CMAKE_COMMAND} -E rename ${output}.tmp ${output}
+    DEPENDS ${source} ${ZEVRIN_DWEBP}
+    COMMENT "Making the ${size} PNG icon from ${size}.webp"
+    VERBATIM)
+  list(APPEND zevrin_png_icons ${output})
+  install(FILES ${output} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+endforeach()
+add_custom_target(zevrin_icons ALL DEPENDS ${zevrin_png_icons})
+
+install(FILES ${PROJECT_SOURCE_DIR}/ui/img/icons/icon.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
+  RENAME ${ZEVRIN_APP_ID}.png)
+install(FILES ${PROJECT_SOURCE_DIR}/data/icons/zevrin.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${ZEVRIN_APP_ID}.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zevrin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Zevrin developers")
+set(CPACK_PACKAGE_CONTACT "Zevrin developers <hello@zevrin.lk>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://zevrin.lk/")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count Sri Lankan rupee notes and see the total")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zevrin developers <hello@zevrin.lk>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zevrin.lk/")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Zevrin is a small desktop application that counts the cash you hold in Sri Lankan
+rupee notes. For each note (5000, 1000, 500, 100, 50 and 20 rupees) you type how many
+you have, and it shows the value of each line and the total.
+
+It stores nothing and works offline.")
+# The libraries come from dpkg-shlibdeps; the page's text is Sinhala, which needs a font.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-lklug-sinhala | fonts-noto-core")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)
