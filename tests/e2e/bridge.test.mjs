@@ -1,0 +1,441 @@
+// The page bridge end to end: the real executable in a real X server, the real
+// engine, real clicks. Launcher programs are small recording scripts put first
+// on PATH, so what the host starts is seen exactly as it was started.
+
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { fakeLaunchers, launch, sleep, startDisplay, waitFor } from "./harness.mjs";
+
+const PAGE = "app://localhost/index.html";
+const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
+// How long to keep watching after the expected launcher run, to see that no
+// second one follows. Not a bound on anything the program does.
+const QUIET_MS = 500;
+const Z85 = /^[0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]{20}$/;
+
+const MISSING = "invalid args `url` for command `open_external_link`: command open_external_link missing required key url";
+const BYTES =
+  "invalid args `url` for command `open_external_link`: command open_external_link expected a value for key url but the IPC call used a bytes payload";
+const WRONG_TYPE = /^invalid args `url` for command `open_external_link`: invalid type: .+, expected a string$/;
+const notAllowed = (name) => `Command ${name} not allowed by ACL`;
+
+let display;
+before(async () => {
+  display = await startDisplay();
+});
+after(async () => {
+  await display?.stop();
+});
+
+/// Forgets the runs recorded so far.
+function clearRuns(launchers) {
+  for (const file of readdirSync(launchers.folder))
+    if (file.startsWith("log.")) rmSync(join(launchers.folder, file), { force: true });
+}
+
+/// Waits for `count` launcher runs, then a little longer, and returns all runs seen.
+async function runsAfterQuiet(launchers, count) {
+  await waitFor(async () => (await launchers.runs()).length >= count, { what: `${count} launcher run(s)` });
+  await sleep(QUIET_MS);
+  return launchers.runs();
+}
+
+/// Evaluates an expression that may give a promise (or throw) and reports how it
+/// settled: {ok} or {error, type}.
+function settle(app, expression) {
+  return app.evaluate(
+    `(async () => (${expression}))().then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
+    { awaitPromise: true },
+  );
+}
+
+/// Like settle, but reports {pending: true} for a promise still open after a
+/// short while: a refused call may never be answered.
+function settleOrPending(app, expression) {
+  return app.evaluate(
+    `Promise.race([(async () => (${expression}))().then(` +
+      `(ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) })),` +
+      ` new Promise((resolve) => setTimeout(() => resolve({ pending: true }), 300))])`,
+    { awaitPromise: true },
+  );
+}
+
+async function visibleWindowCount(app) {
+  try {
+    const { stdout } = await app.xdotool("search", "--onlyvisible", "--pid", String(app.child.pid));
+    return stdout.trim().split("\n").filter(Boolean).length;
+  } catch {
+    return 0; // xdotool exits 1 when nothing matches
+  }
+}
+
+/// The per-run key, read from the injected bridge script's source through the
+/// inspector's debugger: page scripts cannot reach it.
+async function bridgeKey(app) {
+  const scripts = [];
+  const listen = (event) => {
+    const message = JSON.parse(event.data);
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const inner = JSON.parse(message.params.message);
+    if (inner.method === "Debugger.scriptParsed") scripts.push(inner.params);
+  };
+  app.socket.addEventListener("message", listen);
+  try {
+    await app.command("Debugger.enable", {});
+    const seen = new Set();
+    return await waitFor(
+      async () => {
+        for (const script of scripts) {
+          if (seen.has(script.scriptId)) continue;
+          seen.add(script.scriptId);
+          const { scriptSource } = await app.command("Debugger.getScriptSource", { scriptId: script.scriptId });
+          const found = /const key = "([^"]*)"/.exec(scriptSource);
+          if (found) return found[1];
+        }
+        return null;
+      },
+      { what: "the bridge script's source" },
+    );
+  } finally {
+    app.socket.removeEventListener("message", listen);
+    await app.command("Debugger.disable", {});
+  }
+}
+
+let mainKey;
+
+describe("bridge, with every launcher program on PATH", () => {
+  let app;
+  let launchers;
+
+  before(async () => {
+    // All five, so every run below also shows that the chain stops at the first
+    // program that starts (xdg-open; wslview only counts under WSL).
+    launchers = fakeLaunchers(["wslview", "xdg-open", "gio", "gnome-open", "kde-open"]);
+    app = await launch(display.display, { env: { PATH: `${launchers.folder}:${process.env.PATH}` } });
+    mainKey = await bridgeKey(app);
+    await app.evaluate(`window.__sameDocument = true`);
+  });
+  after(() => {
+    app?.kill();
+    launchers?.remove();
+  });
+
+  async function assertPageInPlace() {
+    assert.deepEqual(
+      await app.evaluate(`({ href: location.href, same: window.__sameDocument === true, history: history.length })`),
+      { href: PAGE, same: true, history: 1 },
+    );
+    assert.equal(await visibleWindowCount(app), 1, "one window");
+    assert.deepEqual(await app.invoke("foo"), { error: "Command foo not found", type: "string" }, "bridge still works");
+  }
+
+  test("a real click on a footer link starts xdg-open once with the link's URL; the page stays", async () => {
+    const clicks = [
+      { url: FOOTER_LINKS[0], modifiers: [] },
+      { url: FOOTER_LINKS[1], modifiers: [] },
+      // The page's handler cancels the click first, so the link-click script
+      // leaves it alone even with Ctrl held.
+      { url: FOOTER_LINKS[0], modifiers: ["ctrl"] },
+    ];
+    assert.deepEqual(await app.evaluate(`[...document.querySelectorAll(".external-link")].map((a) => a.href)`), FOOTER_LINKS);
+    for (const { url, modifiers } of clicks) {
+      const selector = `.external-link[href="${url}"]`;
+      // The click lands on the link itself, not on something laid over it.
+      assert.equal(
+        await app.evaluate(
+          `(() => { const a = document.querySelector(${JSON.stringify(selector)}); const r = a.getBoundingClientRect();` +
+            ` return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === a; })()`,
+        ),
+        true,
+        `${url} is visible and on top`,
+      );
+      clearRuns(launchers);
+      await app.click(selector, modifiers);
+      assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: [url] }], `${url} ${modifiers}`);
+      await assertPageInPlace();
+    }
+  });
+
+  test("malformed and refused calls are rejected with their bare texts and start nothing", async () => {
+    const title = async () => (await app.xdotool("getwindowname", await app.window())).stdout.trim();
+    const titleBefore = await title();
+    clearRuns(launchers);
+    const cases = [
+      [`__HOST__.core.invoke("foo")`, "Command foo not found"],
+      [`__HOST__.core.invoke("Open_external_link", { url: "https://zevrin.lk/" })`, "Command Open_external_link not found"],
+      [`__HOST__.core.invoke("open_external_link ", { url: "https://zevrin.lk/" })`, "Command open_external_link  not found"],
+      [`__HOST__.core.invoke("open_external_link", {})`, MISSING],
+      [`__HOST__.core.invoke("open_external_link")`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", { URL: "https://zevrin.lk/" })`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", 5)`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", "x")`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", [1])`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", ["https://zevrin.lk/"])`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", null)`, MISSING],
+      [`__HOST__.core.invoke("open_external_link", { url: 5 })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", { url: 5.5 })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", { url: null })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", { url: true })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", { url: [1] })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", { url: ["https://zevrin.lk/"] })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", { url: {} })`, WRONG_TYPE],
+      [`__HOST__.core.invoke("open_external_link", new Uint8Array([1, 2, 3]))`, BYTES],
+      [`__HOST__.core.invoke("open_external_link", new Uint8Array([]))`, BYTES],
+      [`__HOST__.core.invoke("open_external_link", new Uint8Array([1, 2, 3]).buffer)`, BYTES],
+      [`__HOST__.core.invoke("plugin:app|version")`, notAllowed("plugin:app|version")],
+      [`__HOST__.core.invoke("plugin:window|set_title", { title: "changed" })`, notAllowed("plugin:window|set_title")],
+      [`__HOST__.core.invoke("plugin:event|listen", { event: "x", handler: 1 })`, notAllowed("plugin:event|listen")],
+      [`__HOST__.core.invoke("plugin:opener|open_url", { url: "https://zevrin.lk/" })`, notAllowed("plugin:opener|open_url")],
+      [`__HOST__.opener.openUrl("https://x")`, notAllowed("plugin:opener|open_url")],
+      [`__HOST__.opener.openPath("/tmp")`, notAllowed("plugin:opener|open_path")],
+      [`__HOST__.opener.revealItemInDir("/tmp")`, notAllowed("plugin:opener|reveal_item_in_dir")],
+    ];
+    const wrong = [];
+    for (const [expression, expected] of cases) {
+      const got = await settle(app, expression);
+      const fits =
+        got.type === "string" && (expected instanceof RegExp ? expected.test(got.error) : got.error === expected);
+      if (!fits) wrong.push({ expression, expected: String(expected), got });
+    }
+    assert.deepEqual(wrong, []);
+    // Each kind of value is named in its own words.
+    const kinds = await Promise.all(
+      ["5", "null", "true", "[1]", "{}"].map(async (value) => (await app.invoke("open_external_link", `{ url: ${value} }`)).error),
+    );
+    assert.equal(new Set(kinds).size, kinds.length, kinds.join("\n"));
+
+    await sleep(QUIET_MS);
+    assert.deepEqual(await launchers.runs(), [], "no refused or malformed call started a launcher");
+    assert.equal(await title(), titleBefore, "the refused set_title changed nothing");
+  });
+
+  test("a text that is no URL reaches xdg-open unchanged as one argument", async () => {
+    const marker = join(launchers.folder, "shell-ran");
+    const texts = [
+      "/etc/passwd",
+      "; rm -rf /",
+      "-n x",
+      `a b 'c' "d"`,
+      `$(touch ${marker})`,
+      "`touch " + marker + "`",
+      "",
+      "  https://zevrin.lk/  ",
+      "line one\nline two\ttab",
+      "ශ්‍රී ලංකා ₨ 5000",
+      "x".repeat(5000),
+    ];
+    clearRuns(launchers);
+    for (const text of texts) {
+      const before = (await launchers.runs()).length;
+      assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), { ok: null }, text);
+      await waitFor(async () => (await launchers.runs()).length > before, { what: `the run for ${JSON.stringify(text)}` });
+    }
+    const runs = await runsAfterQuiet(launchers, texts.length);
+    assert.equal(runs.length, texts.length, "one run per call");
+    for (const run of runs) assert.equal(run.program, "xdg-open");
+    const sorted = (list) => [...list].sort();
+    assert.deepEqual(sorted(runs.map((run) => JSON.stringify(run.args))), sorted(texts.map((text) => JSON.stringify([text]))));
+    assert.equal(existsSync(marker), false, "no shell interpreted the text");
+  });
+
+  test("every call gets its own reply: 20 parallel opens and 10 unknown commands", async () => {
+    clearRuns(launchers);
+    const results = await app.evaluate(
+      `Promise.allSettled(Array.from({ length: 30 }, (_, i) => i % 3 === 2` +
+        ` ? __HOST__.core.invoke("foo" + i)` +
+        ` : __HOST__.core.invoke("open_external_link", { url: "https://zevrin.lk/?n=" + i })))` +
+        `.then((all) => all.map((r) => r.status === "fulfilled" ? { ok: r.value } : { error: r.reason }))`,
+      { awaitPromise: true },
+    );
+    const opened = [];
+    const expected = Array.from({ length: 30 }, (_, i) => {
+      if (i % 3 === 2) return { error: `Command foo${i} not found` };
+      opened.push(`https://zevrin.lk/?n=${i}`);
+      return { ok: null };
+    });
+    assert.deepEqual(results, expected);
+    const runs = await runsAfterQuiet(launchers, opened.length);
+    assert.equal(runs.length, opened.length);
+    assert.deepEqual(
+      runs.map((run) => `${run.program} ${JSON.stringify(run.args)}`).sort(),
+      opened.map((url) => `xdg-open ${JSON.stringify([url])}`).sort(),
+    );
+  });
+
+  test("a message posted to the engine's handler without this run's key runs nothing", async () => {
+    assert.match(mainKey, Z85, "the key read from the bridge script is 20 Z85 characters");
+    const post = (message) => `window.webkit.messageHandlers.__host_bridge.postMessage(${message})`;
+    const call = (fields) =>
+      JSON.stringify({ ...fields, cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } });
+    const flipped = (mainKey[0] === "0" ? "1" : "0") + mainKey.slice(1);
+    const messages = {
+      "wrong key": JSON.stringify(call({ key: "wrong" })),
+      "no key": JSON.stringify(call({})),
+      "null key": JSON.stringify(call({ key: null })),
+      "empty key": JSON.stringify(call({ key: "" })),
+      "20 characters, one differing": JSON.stringify(call({ key: flipped })),
+      "the key without its last character": JSON.stringify(call({ key: mainKey.slice(0, -1) })),
+      "the key with one character more": JSON.stringify(call({ key: mainKey + "x" })),
+      "not a string: an object": `{ key: "wrong", cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } }`,
+      "not a string: a number": "42",
+      "not JSON": JSON.stringify("{key:"),
+    };
+    clearRuns(launchers);
+    const answered = [];
+    for (const [what, message] of Object.entries(messages)) {
+      const got = await settleOrPending(app, post(message));
+      if ("ok" in got) answered.push({ what, got });
+    }
+    assert.deepEqual(answered, [], "no refused message resolved with a result");
+    await sleep(QUIET_MS);
+    assert.deepEqual(await launchers.runs(), [], "no refused message started a launcher");
+
+    // The same message with the right key does run: the refusals above are the key check's.
+    assert.deepEqual(await settle(app, post(JSON.stringify(call({ key: mainKey })))), { ok: null });
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://evil.example/"] }]);
+  });
+
+  test("the page cannot be taken to another origin or open a window", async () => {
+    clearRuns(launchers);
+    const attempts = [
+      `location.href = "https://example.com/"`,
+      `location.href = "app://otherhost/index.html"`,
+      `location.href = "app://localhost.example.com/index.html"`,
+      `location.href = "app://localhost:8080/index.html"`,
+      `location.assign("about:blank")`,
+      `location.replace("https://example.com/replaced")`,
+    ];
+    for (const attempt of attempts) {
+      await app.evaluate(attempt);
+      await sleep(150);
+      assert.equal(await app.evaluate(`location.href`), PAGE, attempt);
+    }
+    assert.equal(await app.evaluate(`window.open("https://example.com/")`), null, "window.open gives no window");
+    assert.equal(await app.evaluate(`window.open("app://localhost/index.html")`), null, "not even of this origin");
+    await sleep(QUIET_MS);
+    await assertPageInPlace();
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), { ok: null });
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://zevrin.lk/after"] }]);
+  });
+
+  test("the link-click script swallows clicks on links that would leave the page; nothing opens", async () => {
+    await app.evaluate(`(() => {
+      const link = document.createElement("a");
+      link.id = "probe-link";
+      link.textContent = "elsewhere";
+      link.style.cssText = "position: fixed; left: 150px; top: 200px; width: 300px; height: 80px;" +
+        " display: block; background: white; z-index: 10000";
+      document.body.append(link);
+      window.__probeClicks = [];
+      // Added after the link-click script's own listener, so it sees what that one did.
+      window.addEventListener("click", (event) => {
+        if (event.target === link)
+          __probeClicks.push({ prevented: event.defaultPrevented, ctrl: event.ctrlKey, shift: event.shiftKey });
+      });
+    })()`);
+    const cases = [
+      { href: "https://example.com/elsewhere", target: "_blank", modifiers: ["ctrl"], prevented: true },
+      { href: "https://example.com/elsewhere", target: "", modifiers: ["ctrl"], prevented: true },
+      { href: "https://example.com/elsewhere", target: "_blank", modifiers: [], prevented: true },
+      { href: "http://example.com/plain", target: "", modifiers: ["shift"], prevented: true },
+      { href: "mailto:someone@example.com", target: "_blank", modifiers: [], prevented: true },
+      // Same origin: the script lets it through, and the host opens no window.
+      { href: "app://localhost/index.html#same", target: "_blank", modifiers: [], prevented: false },
+    ];
+    clearRuns(launchers);
+    try {
+      for (const [index, { href, target, modifiers, prevented }] of cases.entries()) {
+        await app.evaluate(
+          `(() => { const link = document.getElementById("probe-link"); link.href = ${JSON.stringify(href)};` +
+            ` link.target = ${JSON.stringify(target)}; })()`,
+        );
+        await app.click("#probe-link", modifiers);
+        const seen = await waitFor(async () => (await app.evaluate(`__probeClicks`))[index], { what: `click ${index}` });
+        assert.deepEqual(
+          seen,
+          { prevented, ctrl: modifiers.includes("ctrl"), shift: modifiers.includes("shift") },
+          `${href} target=${target} ${modifiers}`,
+        );
+        await sleep(150);
+        assert.equal(await app.evaluate(`location.href`), PAGE);
+      }
+      await sleep(QUIET_MS);
+      assert.deepEqual(await launchers.runs(), [], "the refused open-URL command started nothing");
+      await assertPageInPlace();
+    } finally {
+      await app.evaluate(`document.getElementById("probe-link")?.remove()`);
+    }
+  });
+
+  test("the key shows nowhere: not to the page, not in the program's output", async () => {
+    const pageView = await app.evaluate(
+      `[__HOST__.core.invoke.toString(), JSON.stringify(__HOST__), Object.keys(__HOST__).join(),` +
+        ` document.documentElement.outerHTML, Object.getOwnPropertyNames(window).join()].join("\\n")`,
+    );
+    assert.equal(pageView.includes(mainKey), false, "the page's own view");
+    await app.close();
+    assert.deepEqual(await app.exit(), { code: 0, signal: null });
+    assert.equal(app.stdout.includes(mainKey), false, "stdout");
+    assert.equal(app.stderr.includes(mainKey), false, "stderr");
+  });
+});
+
+describe("bridge, with gio and later programs but no xdg-open on PATH", () => {
+  let app;
+  let launchers;
+  let tools;
+
+  before(async () => {
+    launchers = fakeLaunchers(["gio", "gnome-open", "kde-open"]);
+    // The recording scripts themselves need mv; nothing else is on PATH.
+    tools = mkdtempSync(join(tmpdir(), "zevrin-tools-"));
+    symlinkSync("/bin/mv", join(tools, "mv"));
+    app = await launch(display.display, { env: { PATH: `${launchers.folder}:${tools}` } });
+  });
+  after(() => {
+    app?.kill();
+    launchers?.remove();
+    if (tools) rmSync(tools, { recursive: true, force: true });
+  });
+
+  test("a footer click runs `gio open URL` and nothing else", async () => {
+    await app.click(`.external-link[href="${FOOTER_LINKS[1]}"]`);
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "gio", args: ["open", FOOTER_LINKS[1]] }]);
+    assert.equal(await app.evaluate(`location.href`), PAGE);
+  });
+
+  test("each run has a key of its own", async () => {
+    const key = await bridgeKey(app);
+    assert.match(key, Z85);
+    assert.ok(mainKey, "the first run's key was read");
+    assert.notEqual(key, mainKey);
+  });
+});
+
+describe("bridge, with no launcher program at all", () => {
+  let app;
+  let empty;
+
+  before(async () => {
+    empty = mkdtempSync(join(tmpdir(), "zevrin-empty-path-"));
+    app = await launch(display.display, { env: { PATH: empty } });
+  });
+  after(() => {
+    app?.kill();
+    if (empty) rmSync(empty, { recursive: true, force: true });
+  });
+
+  test("open_external_link still resolves with null, and a footer click leaves the page in place", async () => {
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), { ok: null });
+    await app.click(`.external-link[href="${FOOTER_LINKS[0]}"]`);
+    await sleep(QUIET_MS);
+    assert.equal(await app.evaluate(`location.href`), PAGE);
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "/etc/passwd" }`), { ok: null });
+    assert.equal(app.child.exitCode, null, "still running");
+  });
+});
