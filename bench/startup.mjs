@@ -4,9 +4,8 @@
 // and their ratio (target: zevrin within 1.10 × the bare program).
 //   node --experimental-websocket bench/startup.mjs [RUNS]
 
-import { spawn } from "node:child_process";
 import { join } from "node:path";
-import { startDisplay, launch, buildDir, sourceDir, waitFor, sleep, RunningApp } from "../tests/e2e/harness.mjs";
+import { startDisplay, launch, buildDir, sourceDir, waitFor, sleep } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");
@@ -16,10 +15,7 @@ const bareArgs = [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap
 // the load event's time is read from the page's own clock (epoch milliseconds).
 async function measure(display, program, args) {
   const started = Date.now();
-  const app =
-    program === null
-      ? await launch(display)
-      : await launchOther(display, program, args);
+  const app = program === null ? await launch(display) : await launch(display, { program, args });
   const loaded = await waitFor(
     () => app.evaluate("performance.timing.loadEventEnd || 0"),
     { what: "the load event" },
@@ -27,23 +23,6 @@ async function measure(display, program, args) {
   app.kill();
   await app.exited;
   return loaded - started;
-}
-
-async function launchOther(display, program, args) {
-  const { createServer } = await import("node:net");
-  const port = await new Promise((resolve) => {
-    const server = createServer().listen(0, "127.0.0.1", () => {
-      const { port: p } = server.address();
-      server.close(() => resolve(p));
-    });
-  });
-  const child = spawn(program, args, {
-    env: { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1", WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  const app = new RunningApp(child, display, port);
-  await app.connect();
-  return app;
 }
 
 const median = (values) => {

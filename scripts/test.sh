@@ -49,13 +49,13 @@ node_suite() {
 }
 
 echo "== unit tests"
-gtest_suite unit build/tests/zevrin_unit_tests
+gtest_suite unit xvfb-run -a build/tests/zevrin_unit_tests
 
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
-  cmake --build build-asan --target zevrin_unit_tests -j "$jobs" &&
+  cmake --build build-asan --target zevrin_unit_tests zevrin -j "$jobs" &&
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    gtest_suite unit-sanitized build-asan/tests/zevrin_unit_tests ||
+    gtest_suite unit-sanitized xvfb-run -a build-asan/tests/zevrin_unit_tests ||
   record unit-sanitized 0 1
 
 echo "== fuzzing the content responder for ${fuzz_seconds}s"

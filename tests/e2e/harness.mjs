@@ -90,10 +90,10 @@ export function fakeLaunchers(names = ["xdg-open"]) {
   };
 }
 
-/// Launches the program; resolves once its page answers through the inspector.
-export async function launch(display, { env = {}, args = [], inspect = true } = {}) {
+/// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
+export async function launch(display, { env = {}, args = [], inspect = true, program = executable } = {}) {
   const port = await freePort();
-  const child = spawn(executable, args, {
+  const child = spawn(program, args, {
     env: {
       ...process.env,
       DISPLAY: display,
