@@ -64,6 +64,14 @@ function settleOrPending(app, expression) {
   );
 }
 
+/// A real click on `selector`. The pointer first leaves for the screen's corner:
+/// xdotool's synchronous move to where the pointer already is waits (about 15 s)
+/// for a motion that never comes.
+async function click(app, selector, modifiers = []) {
+  await app.xdotool("mousemove", "0", "0");
+  await app.click(selector, modifiers);
+}
+
 async function visibleWindowCount(app) {
   try {
     const { stdout } = await app.xdotool("search", "--onlyvisible", "--pid", String(app.child.pid));
@@ -155,7 +163,7 @@ describe("bridge, with every launcher program on PATH", () => {
         `${url} is visible and on top`,
       );
       clearRuns(launchers);
-      await app.click(selector, modifiers);
+      await click(app, selector, modifiers);
       assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: [url] }], `${url} ${modifiers}`);
       await assertPageInPlace();
     }
@@ -354,7 +362,7 @@ describe("bridge, with every launcher program on PATH", () => {
           `(() => { const link = document.getElementById("probe-link"); link.href = ${JSON.stringify(href)};` +
             ` link.target = ${JSON.stringify(target)}; })()`,
         );
-        await app.click("#probe-link", modifiers);
+        await click(app, "#probe-link", modifiers);
         const seen = await waitFor(async () => (await app.evaluate(`__probeClicks`))[index], { what: `click ${index}` });
         assert.deepEqual(
           seen,
@@ -404,7 +412,7 @@ describe("bridge, with gio and later programs but no xdg-open on PATH", () => {
   });
 
   test("a footer click runs `gio open URL` and nothing else", async () => {
-    await app.click(`.external-link[href="${FOOTER_LINKS[1]}"]`);
+    await click(app, `.external-link[href="${FOOTER_LINKS[1]}"]`);
     assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "gio", args: ["open", FOOTER_LINKS[1]] }]);
     assert.equal(await app.evaluate(`location.href`), PAGE);
   });
@@ -432,7 +440,11 @@ describe("bridge, with no launcher program at all", () => {
 
   test("open_external_link still resolves with null, and a footer click leaves the page in place", async () => {
     assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), { ok: null });
-    await app.click(`.external-link[href="${FOOTER_LINKS[0]}"]`);
+    await app.evaluate(`window.__footerClicks = [];` +
+      ` window.addEventListener("click", (event) => { if (event.target.closest?.(".external-link")) __footerClicks.push(event.defaultPrevented); })`);
+    await click(app, `.external-link[href="${FOOTER_LINKS[0]}"]`);
+    // The page's own handler took the click (and cancelled it).
+    assert.deepEqual(await waitFor(() => app.evaluate(`__footerClicks.length && __footerClicks`), { what: "the click" }), [true]);
     await sleep(QUIET_MS);
     assert.equal(await app.evaluate(`location.href`), PAGE);
     assert.deepEqual(await app.invoke("open_external_link", `{ url: "/etc/passwd" }`), { ok: null });
