@@ -1,0 +1,566 @@
+// The counter page in the real window: real keys and clicks through the X
+// server, the real engine's number inputs, layout and styles as drawn.
+//
+// One launched app serves every check below, in order: each test leaves the
+// counter in a state the next one starts from or resets it itself.
+
+import { describe, it, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startDisplay, launch, waitFor } from "./harness.mjs";
+
+const NOTES = [5000, 1000, 500, 100, 50, 20];
+const PROMPT = "Enter number of notes you have for each denomination.";
+const EMPTY_PANEL = "result rounded-3 text-white empty";
+const FULL_PANEL = "result rounded-3 text-white";
+
+// Keys that move the caret and raise no `input` event.
+const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
+// The text that the X key names below insert.
+const KEY_TEXT = { minus: "-", period: "." };
+
+// What the user sees of the counter, read in one go.
+const SNAPSHOT = `(() => {
+  const rows = [...document.querySelectorAll("#app > .input-group")];
+  const panel = document.querySelector("#app > .result");
+  const h1 = panel.querySelector("h1");
+  return {
+    ids: rows.map((row) => row.querySelector("input").id),
+    labels: rows.map((row) => row.querySelector("label").textContent),
+    values: rows.map((row) => row.querySelector("input").value),
+    lines: rows.map((row) => row.querySelector(".bg").textContent),
+    disabled: rows.map((row) => row.querySelector("button").disabled),
+    panelClass: panel.className,
+    total: h1.textContent,
+    title: h1.title,
+    panelButtons: panel.querySelectorAll("button").length,
+    active: document.activeElement.id,
+    selection: String(getSelection()),
+  };
+})()`;
+
+// Records every `input` event of the six fields: the text the engine reports
+// before the counter handles it (a capturing listener on the document) and
+// what the page shows once the counter's own listener has run (a listener on
+// the field added after the counter's, so it runs right after it, within the
+// same event).
+const INSTALL_RECORDER = `(() => {
+  window.__inputs = [];
+  const seen = new Map();
+  document.addEventListener("input", (event) => seen.set(event.target, event.target.value), true);
+  for (const field of document.querySelectorAll("#app input")) {
+    const row = field.parentElement;
+    field.addEventListener("input", (event) => {
+      __inputs.push({
+        id: field.id,
+        data: event.data ?? null,
+        reported: seen.get(field),
+        shown: field.value,
+        line: row.querySelector(".bg").textContent,
+        disabled: row.querySelector("button").disabled,
+        total: document.querySelector("#app > .result h1").title,
+      });
+    });
+  }
+  return true;
+})()`;
+
+describe("counter page in the real window", () => {
+  let display;
+  let app;
+
+  const snapshot = () => app.evaluate(SNAPSHOT);
+
+  // Waits until the counter shows `expected` (a subset of the snapshot's keys);
+  // on time-out fails with the difference.
+  async function shows(expected, what = "the counter's state") {
+    const pick = (state) => Object.fromEntries(Object.keys(expected).map((key) => [key, state[key]]));
+    let last;
+    try {
+      await waitFor(
+        async () => {
+          last = pick(await snapshot());
+          return JSON.stringify(last) === JSON.stringify(expected);
+        },
+        { timeout: 5000, what },
+      );
+    } catch {
+      assert.deepEqual(last, expected, what);
+    }
+  }
+
+  // A real click on a count field; resolves once it has focus and its whole
+  // text is selected, as the counter does on every focus. A click into the
+  // field that already has focus raises no focus and places the caret, so
+  // there the user selects the text with Ctrl+A.
+  async function focusField(note) {
+    if ((await app.evaluate(`document.activeElement.id`)) === `input_${note}`) await app.key("ctrl+a");
+    else await app.click(`#input_${note}`);
+    await waitFor(
+      () =>
+        app.evaluate(
+          `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
+        ),
+      { timeout: 5000, what: `input_${note} focused with its text selected` },
+    );
+  }
+
+  // Focuses a field with a real click, presses `keys` and returns the input
+  // events they raised, once all of them have landed.
+  async function keysInto(note, keys) {
+    await focusField(note);
+    await app.evaluate(`__inputs.length = 0`);
+    await app.key(...keys);
+    const count = keys.filter((key) => !CARET_KEYS.has(key)).length;
+    return waitFor(
+      async () => {
+        const inputs = await app.evaluate(`__inputs`);
+        return inputs.length >= count && inputs;
+      },
+      { timeout: 5000, what: `${count} input events from ${keys.join(" ")}` },
+    );
+  }
+
+  // Writes a field's text by script and raises the `input` event the engine
+  // would; for setting up states and for texts the number input does not
+  // take key by key. Returns what the recorder saw.
+  async function setByScript(note, text) {
+    return app.evaluate(`(() => {
+      __inputs.length = 0;
+      const field = document.getElementById("input_${note}");
+      field.value = ${JSON.stringify(text)};
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      return __inputs.pop();
+    })()`);
+  }
+
+  async function setCounts(texts) {
+    for (const [index, text] of texts.entries()) await setByScript(NOTES[index], text);
+  }
+
+  before(async () => {
+    display = await startDisplay();
+    app = await launch(display.display);
+    await app.evaluate(INSTALL_RECORDER);
+  });
+
+  after(async () => {
+    try {
+      if (app) {
+        await app.key("ctrl+q");
+        const { code } = await app.exit();
+        assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
+      }
+    } catch (error) {
+      app?.kill();
+      throw error;
+    } finally {
+      await display?.stop();
+    }
+  });
+
+  it("opens with the 5000 field focused, its 0 selected, every row at 0 and the prompt", async () => {
+    // The focus comes from autofocus and the selection from the counter's port,
+    // on a later turn: wait for both.
+    await waitFor(
+      () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
+      { what: "the 5000 field focused with its 0 selected" },
+    );
+    const state = await snapshot();
+    assert.deepEqual(state, {
+      ids: NOTES.map((note) => `input_${note}`),
+      labels: ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"],
+      values: ["0", "0", "0", "0", "0", "0"],
+      lines: ["", "", "", "", "", ""],
+      disabled: [true, true, true, true, true, true],
+      panelClass: EMPTY_PANEL,
+      total: PROMPT,
+      title: "",
+      panelButtons: 0,
+      active: "input_5000",
+      selection: "0",
+    });
+  });
+
+  it("shows line values and the total as digits are typed, and rewrites an emptied field to 0 at once", async () => {
+    // The 5000 field has focus with its 0 selected: typing replaces it.
+    await app.type("3");
+    await shows({
+      values: ["3", "0", "0", "0", "0", "0"],
+      lines: ["රු15,000", "", "", "", "", ""],
+      disabled: [false, true, true, true, true, true],
+      panelClass: FULL_PANEL,
+      total: "රු15,000",
+      title: "රු15,000",
+      panelButtons: 1,
+    });
+
+    await app.key("Tab");
+    await waitFor(() => app.evaluate(`document.activeElement.id === "input_1000" && String(getSelection()) === "0"`), {
+      timeout: 5000,
+      what: "Tab to the 1000 field",
+    });
+    await app.type("2");
+    await shows({
+      values: ["3", "2", "0", "0", "0", "0"],
+      lines: ["රු15,000", "රු2,000", "", "", "", ""],
+      disabled: [false, false, true, true, true, true],
+      total: "රු17,000",
+      title: "රු17,000",
+    });
+
+    await app.key("shift+Tab");
+    await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "3"`), {
+      timeout: 5000,
+      what: "Shift+Tab back to the 5000 field with its 3 selected",
+    });
+    await app.evaluate(`__inputs.length = 0`);
+    await app.key("BackSpace");
+    const [emptied] = await waitFor(() => app.evaluate(`__inputs.length === 1 && __inputs`), {
+      timeout: 5000,
+      what: "the input event of BackSpace",
+    });
+    // Within the very event that emptied it, the field already shows 0.
+    assert.deepEqual(emptied, {
+      id: "input_5000",
+      data: null,
+      reported: "",
+      shown: "0",
+      line: "",
+      disabled: true,
+      total: "රු2,000",
+    });
+    await shows({
+      values: ["0", "2", "0", "0", "0", "0"],
+      lines: ["", "රු2,000", "", "", "", ""],
+      disabled: [true, false, true, true, true, true],
+      panelClass: FULL_PANEL,
+      total: "රු2,000",
+      panelButtons: 1,
+    });
+  });
+
+  it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
+    await keysInto(5000, ["2"]);
+    // A lone "-" reads as empty in the number input (and would be rewritten
+    // to 0), so the digit goes first and the sign in front of it.
+    const inputs = await keysInto(1000, ["3", "Home", "minus"]);
+    assert.deepEqual(inputs.at(-1), {
+      id: "input_1000",
+      data: "-",
+      reported: "-3",
+      shown: "-3",
+      line: "",
+      disabled: false,
+      total: "රු7,000",
+    });
+    await shows({
+      values: ["2", "-3", "0", "0", "0", "0"],
+      lines: ["රු10,000", "", "", "", "", ""],
+      disabled: [false, false, true, true, true, true],
+      panelClass: FULL_PANEL,
+      total: "රු7,000",
+      title: "රු7,000",
+      panelButtons: 1,
+    });
+
+    // 1 × 5000 − 5 × 1000 = 0.
+    await keysInto(5000, ["1"]);
+    await keysInto(1000, ["5", "Home", "minus"]);
+    await shows({
+      values: ["1", "-5", "0", "0", "0", "0"],
+      lines: ["රු5,000", "", "", "", "", ""],
+      disabled: [false, false, true, true, true, true],
+      panelClass: EMPTY_PANEL,
+      total: PROMPT,
+      title: "",
+      panelButtons: 0,
+    });
+  });
+
+  describe("a field's text is rewritten to its count's text within the same input event", () => {
+    // Typed with real keys: the texts the number input takes key by key. The
+    // other counts are 1 × 5000 and −5 × 1000, so the total is the 500 line.
+    const typed = [
+      { name: "a leading zero", keys: ["7", "Home", "0"], reported: "07", shown: "7", line: "රු3,500" },
+      { name: "minus zero", keys: ["0", "Home", "minus"], reported: "-0", shown: "0", line: "" },
+      { name: "a decimal fraction", keys: ["7", "period", "5"], reported: "7.5", shown: "0", line: "" },
+      { name: "an exponent", keys: ["1", "3", "Left", "e"], reported: "1e3", shown: "0", line: "" },
+      { name: "a lone sign", keys: ["minus"], reported: "", shown: "0", line: "" },
+    ];
+    for (const { name, keys, reported, shown, line } of typed) {
+      it(`typed: ${name} (${keys.join(" ")})`, async () => {
+        await setCounts(["1", "-5", "4", "0", "0", "0"]);
+        const inputs = await keysInto(500, keys);
+        assert.deepEqual(
+          inputs.at(-1),
+          { id: "input_500", data: KEY_TEXT[keys.at(-1)] ?? keys.at(-1), reported, shown, line, disabled: shown === "0", total: line },
+        );
+        // Every event along the way left the field showing a count's text.
+        for (const input of inputs) assert.match(input.shown, /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
+        await shows({ values: ["1", "-5", shown, "0", "0", "0"] });
+      });
+    }
+
+    // Set by script: "007" cannot be typed (the first "00" is already
+    // rewritten to "0"), and the engine's number input does not reliably take
+    // a "+" typed in front of digits. A text that is no valid floating-point
+    // number, such as "+7", reads back as "" from the number input.
+    const scripted = [
+      { text: "007", reported: "007", shown: "7", line: "රු3,500" },
+      { text: "-0", reported: "-0", shown: "0", line: "" },
+      { text: "7.5", reported: "7.5", shown: "0", line: "" },
+      { text: "+7", reported: "", shown: "0", line: "" },
+      { text: "1e3", reported: "1e3", shown: "0", line: "" },
+      { text: "-12", reported: "-12", shown: "-12", line: "" },
+    ];
+    for (const { text, reported, shown, line } of scripted) {
+      it(`set by script: ${JSON.stringify(text)} shows ${JSON.stringify(shown)}`, async () => {
+        await setCounts(["1", "-5", "4", "0", "0", "0"]);
+        const input = await setByScript(500, text);
+        assert.deepEqual(input, {
+          id: "input_500",
+          data: null,
+          reported,
+          shown,
+          line,
+          disabled: shown === "0",
+          total: line,
+        });
+      });
+    }
+  });
+
+  it("clears one row with its button and everything with the total's button, keeping the rows' elements", async () => {
+    // Mark every element the counter keeps before a run of messages.
+    await app.evaluate(`(() => {
+      const kept = [...document.querySelectorAll("#app > .input-group, #app > .input-group > *, #app > .result, #app > .result > h1")];
+      kept.forEach((el, index) => (el.__mark = index));
+      window.__kept = kept.length;
+      return kept.length;
+    })()`);
+
+    await setCounts(["2", "3", "4", "5", "6", "7"]);
+    await shows({
+      lines: ["රු10,000", "රු3,000", "රු2,000", "රු500", "රු300", "රු140"],
+      total: "රු15,940",
+      panelButtons: 1,
+    });
+
+    await app.click(`#app > .input-group:nth-child(3) > button`);
+    await shows({
+      values: ["2", "3", "0", "5", "6", "7"],
+      lines: ["රු10,000", "රු3,000", "", "රු500", "රු300", "රු140"],
+      disabled: [false, false, true, false, false, false],
+      total: "රු13,940",
+      title: "රු13,940",
+    });
+
+    await app.click(`#app > .result > button`);
+    await shows({
+      values: ["0", "0", "0", "0", "0", "0"],
+      lines: ["", "", "", "", "", ""],
+      disabled: [true, true, true, true, true, true],
+      panelClass: EMPTY_PANEL,
+      total: PROMPT,
+      title: "",
+      panelButtons: 0,
+    });
+
+    // Some typing, then a total again and back to empty: the panel's button
+    // comes and goes, everything else stays the same node.
+    await keysInto(100, ["8"]);
+    await shows({ total: "රු800", panelButtons: 1 });
+    await keysInto(100, ["BackSpace"]);
+    await shows({ panelClass: EMPTY_PANEL, panelButtons: 0 });
+
+    const marks = await app.evaluate(`(() => {
+      const now = [...document.querySelectorAll("#app > .input-group, #app > .input-group > *, #app > .result, #app > .result > h1")];
+      return { count: now.length, marks: now.map((el) => el.__mark), before: __kept };
+    })()`);
+    assert.equal(marks.count, marks.before);
+    assert.deepEqual(
+      marks.marks,
+      marks.marks.map((_, index) => index),
+    );
+  });
+
+  it("focuses a row's field and selects its text when its label is clicked", async () => {
+    await setCounts(["0", "15", "0", "42", "0", "9"]);
+    for (const [note, text] of [
+      [100, "42"],
+      [1000, "15"],
+      [20, "9"],
+      [50, "0"],
+    ]) {
+      await app.click(`label[for="input_${note}"]`);
+      await waitFor(
+        () =>
+          app.evaluate(
+            `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`,
+          ),
+        { timeout: 5000, what: `label of ${note}: field focused with ${text} selected` },
+      );
+    }
+    await setCounts(["0", "0", "0", "0", "0", "0"]);
+  });
+
+  it("moves with Tab only between the six fields, in order", async () => {
+    await focusField(5000);
+    const visited = [];
+    for (let step = 0; step < 5; step++) {
+      await app.key("Tab");
+      await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (visited.at(-1) ?? "input_5000"), {
+        timeout: 5000,
+        what: "focus to move on Tab",
+      });
+      visited.push(await app.evaluate(`document.activeElement.id`));
+    }
+    assert.deepEqual(visited, ["input_1000", "input_500", "input_100", "input_50", "input_20"]);
+
+    const back = [];
+    for (let step = 0; step < 5; step++) {
+      await app.key("shift+Tab");
+      await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (back.at(-1) ?? "input_20"), {
+        timeout: 5000,
+        what: "focus to move on Shift+Tab",
+      });
+      back.push(await app.evaluate(`document.activeElement.id`));
+    }
+    assert.deepEqual(back, ["input_50", "input_100", "input_500", "input_1000", "input_5000"]);
+
+    // Nothing focusable but the fields: buttons and links are out of the order.
+    const order = await app.evaluate(
+      `[...document.querySelectorAll("button, a, input")].map((el) => [el.tagName, el.tabIndex])`,
+    );
+    for (const [tag, tabIndex] of order) assert.equal(tabIndex, tag === "INPUT" ? 0 : -1, `${tag} tabIndex`);
+  });
+
+  it("cuts a total too wide for the panel with an ellipsis on one line, the title keeping it whole", async () => {
+    await keysInto(5000, ["1", ..."000000000000000"]);
+    const whole = "රු5,000,000,000,000,000,000";
+    await shows({ values: ["1000000000000000", "0", "0", "0", "0", "0"], total: whole, title: whole });
+    const box = await app.evaluate(`(() => {
+      const h1 = document.querySelector("#app > .result h1");
+      const style = getComputedStyle(h1);
+      return {
+        textOverflow: style.textOverflow,
+        whiteSpace: style.whiteSpace,
+        overflowX: style.overflowX,
+        cut: h1.scrollWidth > h1.clientWidth,
+        oneLine: h1.getClientRects().length === 1 && h1.getBoundingClientRect().height < 1.5 * parseFloat(style.lineHeight),
+        insidePanel: h1.getBoundingClientRect().right <= h1.parentElement.getBoundingClientRect().right,
+      };
+    })()`);
+    assert.deepEqual(box, {
+      textOverflow: "ellipsis",
+      whiteSpace: "nowrap",
+      overflowX: "hidden",
+      cut: true,
+      oneLine: true,
+      insidePanel: true,
+    });
+  });
+
+  it("draws the page's colours: brown bars, gold text, green links, an amber or blue panel", async () => {
+    await setCounts(["1", "0", "0", "0", "0", "0"]);
+    await shows({ panelClass: FULL_PANEL });
+    const styles = (pairs) =>
+      app.evaluate(`(${JSON.stringify(pairs)}).map(([selector, property]) =>
+        getComputedStyle(document.querySelector(selector))[property])`);
+    const table = [
+      ["header nav", "backgroundColor", "rgb(72, 60, 50)"],
+      ["footer", "backgroundColor", "rgb(72, 60, 50)"],
+      ["header .navbar-brand strong", "color", "rgb(224, 195, 65)"],
+      ["footer .container", "color", "rgb(224, 195, 65)"],
+      ["footer strong", "color", "rgb(224, 195, 65)"],
+      ["footer a.external-link", "color", "rgb(42, 186, 102)"],
+      ["footer a.external-link", "textDecorationLine", "none"],
+      ["#app > .result", "backgroundColor", "rgb(246, 187, 66)"],
+      ["#app > .result", "opacity", "1"],
+      ["#app > .result h1", "color", "rgb(70, 60, 50)"],
+    ];
+    assert.deepEqual(
+      await styles(table.map(([selector, property]) => [selector, property])),
+      table.map(([, , value]) => value),
+    );
+
+    await setCounts(["0", "0", "0", "0", "0", "0"]);
+    await shows({ panelClass: EMPTY_PANEL });
+    assert.deepEqual(
+      await styles([
+        ["#app > .result", "backgroundColor"],
+        ["#app > .result", "opacity"],
+        ["#app > .result h1", "color"],
+        ["#app > .result h1", "fontStyle"],
+      ]),
+      ["rgb(93, 156, 236)", "0.8", "rgb(60, 59, 61)", "italic"],
+    );
+  });
+
+  it("shows the footer's notice line inline at the window's 600 px width", async () => {
+    const notice = await app.evaluate(`(() => {
+      const small = document.querySelector("footer small");
+      return {
+        width: innerWidth,
+        classes: [...small.classList],
+        display: getComputedStyle(small).display,
+        shown: small.getClientRects().length > 0,
+        version: document.querySelector("footer strong").textContent,
+      };
+    })()`);
+    assert.equal(notice.width, 600);
+    assert.ok(notice.classes.includes("d-none") && notice.classes.includes("d-sm-inline"), notice.classes.join(" "));
+    assert.equal(notice.display, "inline");
+    assert.equal(notice.shown, true);
+    assert.equal(notice.version, "Zevrin - v2.2.0");
+  });
+
+  it("draws the Sinhala text with Sinhala glyphs, not the missing-glyph box", async () => {
+    // Each text is drawn alone on a canvas in the brand's own font and its
+    // pixels are compared. Two code points that no font has draw the same
+    // (here: nothing at all), which shows the check can tell a missing glyph;
+    // the Sinhala letters must draw ink, each its own.
+    const drawn = await app.evaluate(`(() => {
+      const strong = document.querySelector("header .navbar-brand strong");
+      const canvas = document.createElement("canvas");
+      canvas.width = 160;
+      canvas.height = 64;
+      const context = canvas.getContext("2d", { willReadFrequently: true });
+      const pixels = (text) => {
+        context.clearRect(0, 0, canvas.width, canvas.height);
+        context.font = getComputedStyle(strong).font;
+        context.fillStyle = "#000";
+        context.fillText(text, 8, 44);
+        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        let ink = 0;
+        let hash = 0;
+        for (let i = 3; i < data.length; i += 4) {
+          ink += data[i] > 0;
+          hash = (Math.imul(hash, 31) + data[i]) | 0;
+        }
+        return { ink, hash, width: context.measureText(text).width };
+      };
+      return {
+        missing1: pixels("\u{10FFFD}"),
+        missing2: pixels("\u{10FFFC}"),
+        letters: ["ස", "ර", "රු", "ව්", "සෙව්රින්"].map(pixels),
+        brandText: strong.textContent,
+        brandBox: strong.getBoundingClientRect().width,
+      };
+    })()`);
+    assert.deepEqual(
+      { ink: drawn.missing1.ink, hash: drawn.missing1.hash },
+      { ink: drawn.missing2.ink, hash: drawn.missing2.hash },
+      "two missing code points draw alike",
+    );
+    const [sa, ra, ru, wa, brand] = drawn.letters;
+    for (const [name, glyphs] of Object.entries({ sa, ra, ru, wa, brand })) {
+      assert.ok(glyphs.ink > drawn.missing1.ink, `${name} draws ink: ${JSON.stringify(glyphs)}`);
+      assert.notEqual(glyphs.hash, drawn.missing1.hash, `${name} is not the missing glyph`);
+    }
+    assert.equal(new Set(drawn.letters.map((glyphs) => glyphs.hash)).size, drawn.letters.length, "each text draws differently");
+    // The brand in the page is laid out with the same glyphs as on the canvas.
+    assert.equal(drawn.brandText, "සෙව්රින්");
+    assert.ok(Math.abs(drawn.brandBox - brand.width) < 2, `brand ${drawn.brandBox} px in the page, ${brand.width} px drawn`);
+  });
+});
