@@ -1,0 +1,277 @@
+// How the program ends: through its menu (mouse and keyboard), through Ctrl+Q,
+// by closing its window, and, when it cannot start, by aborting with a
+// diagnostic. Every run carries a marker in its environment, which the web
+// engine's helper processes inherit, so a test can see that nothing of the run
+// is left behind.
+
+import { describe, test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFile, spawn } from "node:child_process";
+import { randomUUID } from "node:crypto";
+import { readdirSync, readFileSync } from "node:fs";
+import { promisify } from "node:util";
+import { startDisplay, launch, waitFor, toolPath } from "./harness.mjs";
+
+const run = promisify(execFile);
+const MARK = "ZEVRIN_E2E_RUN";
+
+/// The live processes whose environment holds MARK=`value`: [{ pid, program }].
+function processesOfRun(value) {
+  const entry = `${MARK}=${value}`;
+  return readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name))
+    .flatMap((pid) => {
+      try {
+        if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
+        return [{ pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0] }];
+      } catch {
+        return []; // ended meanwhile
+      }
+    });
+}
+
+async function nothingLeftOf(value) {
+  await waitFor(() => processesOfRun(value).length === 0, { what: "the run's processes to end" });
+}
+
+async function x11(display, ...args) {
+  const { stdout } = await run(args[0], args.slice(1), {
+    env: { ...process.env, DISPLAY: display },
+    encoding: args[0] === "import" ? "buffer" : "utf8",
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  return stdout;
+}
+
+/// The process's mapped, viewable windows.
+async function visibleWindows(display, pid) {
+  try {
+    return (await x11(display, "xdotool", "search", "--onlyvisible", "--pid", String(pid))).trim().split("\n").filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+/// The process's windows, mapped or not.
+async function allWindows(display, pid) {
+  try {
+    return (await x11(display, "xdotool", "search", "--pid", String(pid))).trim().split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+async function geometryOf(display, id) {
+  const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
+  const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
+  return { x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT };
+}
+
+/// The middle of the text drawn on the menu bar (the label "Zevrin"), found in
+/// a picture of the window: the bar is the strip above the page.
+async function menuLabelCenter(app) {
+  const id = await app.window();
+  const geometry = await geometryOf(app.display, id);
+  const barHeight = geometry.height - (await app.evaluate("innerHeight"));
+  assert.ok(barHeight > 0, "there is a menu bar above the page");
+  const ppm = await x11(app.display, "import", "-window", id, "-depth", "8", "ppm:-");
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 64).toString("latin1"));
+  const width = +header[1];
+  const pixels = ppm.subarray(header[0].length);
+  const at = (x, y) => pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3);
+  const background = at(2, 2);
+  let box = null;
+  for (let y = 2; y < barHeight - 2; y++)
+    for (let x = 2; x < width - 2; x++) {
+      if (at(x, y).reduce((sum, c, i) => sum + Math.abs(c - background[i]), 0) <= 90) continue;
+      box = box ?? { left: x, right: x, top: y, bottom: y };
+      box = { left: Math.min(box.left, x), right: Math.max(box.right, x), top: Math.min(box.top, y), bottom: Math.max(box.bottom, y) };
+    }
+  assert.ok(box, "a label is drawn on the menu bar");
+  return { x: geometry.x + Math.round((box.left + box.right) / 2), y: geometry.y + Math.round((box.top + box.bottom) / 2) };
+}
+
+/// Waits for the menu's own window to appear beside the main window.
+async function openMenuWindow(app) {
+  const main = await app.window();
+  const popups = await waitFor(async () => {
+    const windows = await visibleWindows(app.display, app.child.pid);
+    return windows.length === 2 && windows.filter((w) => w !== main);
+  }, { what: "the menu to open" });
+  return geometryOf(app.display, popups[0]);
+}
+
+/// A program under test started directly, with its output collected.
+function start(program, env) {
+  const child = spawn(program, [], { env, stdio: ["ignore", "pipe", "pipe"] });
+  const output = { stdout: "", stderr: "" };
+  child.stdout.on("data", (chunk) => (output.stdout += chunk));
+  child.stderr.on("data", (chunk) => (output.stderr += chunk));
+  const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal, ...output })));
+  return { child, ended };
+}
+
+const lines = (text) => text.split("\n").filter((line) => line !== "");
+
+describe("ending a running program with status 0", () => {
+  let display;
+  before(async () => (display = await startDisplay()));
+  after(async () => display?.stop());
+
+  const endings = [
+    [
+      "choosing Zevrin, then Quit, with the mouse",
+      async (app) => {
+        await app.clickAt(await menuLabelCenter(app));
+        // The menu's only item fills its window: its middle is on Quit.
+        const menu = await openMenuWindow(app);
+        await app.xdotool("mousemove", "--sync", String(menu.x + Math.round(menu.width / 2)), String(menu.y + Math.round(menu.height / 2)));
+        await app.xdotool("click", "1");
+      },
+    ],
+    // Ctrl+Q alone: the repeated runs below, and after other keys, further down.
+    [
+      "opening the menu with F10, then Down and Return",
+      async (app) => {
+        await app.key("F10");
+        await openMenuWindow(app);
+        await app.xdotool("key", "Down", "Return");
+      },
+    ],
+    [
+      // With a second item, the second Down would rest on it.
+      "opening the menu with F10, then Down twice and Return: Quit is the only item",
+      async (app) => {
+        await app.key("F10");
+        await openMenuWindow(app);
+        await app.xdotool("key", "Down", "Down", "Return");
+      },
+    ],
+    ["closing the window (WM_DELETE_WINDOW)", (app) => app.close()],
+  ];
+
+  for (const [how, end] of endings) {
+    test(how, { timeout: 60000 }, async () => {
+      const runId = randomUUID();
+      const app = await launch(display.display, { env: { [MARK]: runId } });
+      try {
+        await app.window();
+        const programs = processesOfRun(runId).map((p) => p.program.split("/").pop());
+        assert.ok(programs.includes("zevrin") && programs.includes("WebKitWebProcess"), `running: ${programs}`);
+        await end(app);
+        assert.deepEqual(await app.exit(), { code: 0, signal: null });
+        assert.equal(app.stdout, "");
+        assert.equal(app.stderr, "", "nothing is logged during a normal run");
+        await nothingLeftOf(runId);
+      } finally {
+        app.kill();
+      }
+    });
+  }
+});
+
+describe("Ctrl+Q after other keys", () => {
+  let display, app;
+  const runId = randomUUID();
+  before(async () => {
+    display = await startDisplay();
+    app = await launch(display.display, { env: { [MARK]: runId } });
+    await app.window();
+  });
+  after(async () => {
+    app?.kill();
+    await display?.stop();
+  });
+
+  test("other keys reach the page and leave the program running", async () => {
+    await app.evaluate(`window.seenKeys = []; addEventListener("keydown", (e) => seenKeys.push(e.key), true)`);
+    await app.key("q", "shift+q", "ctrl+w", "alt+F4", "Escape", "F2");
+    // F2 went in last: once the page has it, the earlier keys have all been handled.
+    const seen = await waitFor(async () => {
+      const keys = await app.evaluate("seenKeys");
+      return keys.includes("F2") && keys;
+    }, { what: "the keys to reach the page" });
+    assert.deepEqual(seen.filter((k) => !["Shift", "Control", "Alt"].includes(k)), ["q", "Q", "w", "F4", "Escape", "F2"]);
+    assert.equal(app.child.exitCode, null);
+    assert.deepEqual(await visibleWindows(display.display, app.child.pid), [await app.window()]);
+  });
+
+  test("then Ctrl+Q ends it with status 0, silently, leaving nothing behind", async () => {
+    await app.key("ctrl+q");
+    assert.deepEqual(await app.exit(), { code: 0, signal: null });
+    assert.equal(app.stdout, "");
+    assert.equal(app.stderr, "");
+    await nothingLeftOf(runId);
+  });
+});
+
+describe("a failed start", () => {
+  let display;
+  before(async () => (display = await startDisplay()));
+  after(async () => display?.stop());
+
+  const noDisplay = [
+    ["DISPLAY unset", { DISPLAY: undefined }],
+    ["DISPLAY empty", { DISPLAY: "" }],
+    ["DISPLAY naming a server that does not exist", { DISPLAY: ":4242" }],
+  ];
+  for (const [what, env] of noDisplay) {
+    test(`without a usable display (${what}): one diagnostic line, then abort`, { timeout: 60000 }, async () => {
+      const runId = randomUUID();
+      const app = await launch(display.display, {
+        env: { WAYLAND_DISPLAY: undefined, GDK_BACKEND: undefined, [MARK]: runId, ...env },
+        inspect: false,
+      });
+      const result = await app.exit();
+      assert.deepEqual(result, { code: null, signal: "SIGABRT" });
+      assert.equal(app.stdout, "");
+      assert.equal(lines(app.stderr).length, 1, `stderr: ${JSON.stringify(app.stderr)}`);
+      assert.match(app.stderr, /display/i);
+      await nothingLeftOf(runId);
+    });
+  }
+
+  test("a setup hook that fails: its error on stderr, abort, no window left", { timeout: 60000 }, async () => {
+    const runId = randomUUID();
+    const { child, ended } = start(toolPath("failing_setup"), {
+      ...process.env,
+      DISPLAY: display.display,
+      NO_AT_BRIDGE: "1",
+      [MARK]: runId,
+    });
+    const result = await ended;
+    assert.equal(result.code, null);
+    assert.equal(result.signal, "SIGABRT");
+    assert.deepEqual(lines(result.stderr), [
+      "Failed to setup app: error encountered during setup hook: the menu could not be built",
+    ]);
+    assert.equal(result.stdout, "");
+    await waitFor(async () => (await allWindows(display.display, child.pid)).length === 0, {
+      what: "the windows of the failed start to go",
+    });
+    await nothingLeftOf(runId);
+  });
+});
+
+describe("starting and quitting again and again", () => {
+  let display;
+  before(async () => (display = await startDisplay()));
+  after(async () => display?.stop());
+
+  test("20 runs, each ended by Ctrl+Q as soon as its window shows, all end with status 0", { timeout: 300000 }, async () => {
+    const runId = randomUUID();
+    const results = [];
+    for (let i = 0; i < 20; i++) {
+      const app = await launch(display.display, { env: { [MARK]: runId }, inspect: false });
+      try {
+        await app.window();
+        await app.key("ctrl+q");
+        results.push(await app.exit());
+      } finally {
+        app.kill();
+      }
+    }
+    assert.deepEqual(results, Array(20).fill({ code: 0, signal: null }));
+    await nothingLeftOf(runId);
+  });
+});
