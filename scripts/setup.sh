@@ -9,7 +9,7 @@ mode=${1:-app}
 packages=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
-  fonts-lklug-sinhala nodejs npm
+  fonts-lklug-sinhala webp nodejs npm
 )
 if [ "$mode" = test ]; then
   packages+=(

@@ -29,14 +29,21 @@ export async function waitFor(condition, { timeout = 15000, interval = 50, what 
   }
 }
 
-/// One Xvfb server for a test file.
+/// One Xvfb server for a test file, on a display number the server picks
+/// itself, so that test files and benchmarks running side by side never meet.
 export async function startDisplay() {
-  const number = 90 + (process.pid % 400);
-  const display = `:${number}`;
-  const server = spawn("Xvfb", [display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
-    stdio: "ignore",
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
-  await waitFor(() => existsSync(`/tmp/.X11-unix/X${number}`), { what: "Xvfb" });
+  const number = await new Promise((resolve, reject) => {
+    let text = "";
+    server.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    server.once("exit", (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  const display = `:${number}`;
   return {
     display,
     async stop() {
@@ -66,7 +73,7 @@ export function fakeLaunchers(names = ["xdg-open"]) {
     const script = join(folder, name);
     writeFileSync(
       script,
-      `#!/bin/sh\nout="${log}.$$"\n{ printf '%s\\n' "${name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\nmv "$out.tmp" "$out"\n`,
+      `#!/bin/sh\nout="${log}.$$"\n{ printf '%s\\n' "${name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\n/bin/mv "$out.tmp" "$out"\n`,
     );
     chmodSync(script, 0o755);
   }
@@ -261,7 +268,9 @@ export class RunningApp {
 
   async clickAt({ x, y }, modifiers = []) {
     await this.focus();
-    await this.xdotool("mousemove", "--sync", String(x), String(y));
+    // "mousemove --sync" waits for the pointer to move, forever when it is already there.
+    await this.xdotool("mousemove", String(x), String(y));
+    await sleep(50);
     for (const modifier of modifiers) await this.xdotool("keydown", modifier);
     await this.xdotool("click", "1");
     for (const modifier of modifiers) await this.xdotool("keyup", modifier);
