@@ -9,7 +9,7 @@ mode=${1:-app}
 packages=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
-  fonts-lklug-sinhala webp nodejs npm
+  fonts-lklug-sinhala webp
 )
 if [ "$mode" = test ]; then
   packages+=(
@@ -18,6 +18,10 @@ if [ "$mode" = test ]; then
     desktop-file-utils appstream dpkg-dev file
   )
 fi
+
+# Node.js may come from elsewhere than Debian's archive, with its own npm:
+# only a machine with neither gets Debian's.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do
