@@ -325,7 +325,10 @@ describe("the main window", () => {
     const [frame] = (await tree()).children;
     const [zevrin] = findAll(frame, (n) => n.role === "menu" && n.name === "Zevrin");
     const geometry = await geometryOf(display.display, id);
-    await app.clickAt({ x: zevrin.box.x + zevrin.box.width / 2, y: zevrin.box.y + zevrin.box.height / 2 });
+    await app.clickAt({
+      x: Math.round(zevrin.box.x + zevrin.box.width / 2),
+      y: Math.round(zevrin.box.y + zevrin.box.height / 2),
+    });
     const popups = await waitFor(async () => {
       const windows = await visibleWindows(app);
       return windows.length === 2 && windows.filter((w) => w !== id);
@@ -336,7 +339,7 @@ describe("the main window", () => {
 
     const [quit] = await waitFor(async () => {
       const items = findAll((await tree()).children[0], (n) => n.role === "menu item");
-      return items.every((n) => n.states.includes("showing")) && items;
+      return items.length > 0 && items.every((n) => n.states.includes("showing")) && items;
     }, { what: "the shown Quit item" });
     assert.equal(quit.name, "Quit");
     assert.ok(
@@ -345,7 +348,10 @@ describe("the main window", () => {
     );
 
     // One row of text: the item's label at the left, its accelerator at the right.
-    const rows = inkLayout(await screenshot(display.display, popups[0]));
+    const rows = await waitFor(async () => {
+      const layout = inkLayout(await screenshot(display.display, popups[0]));
+      return layout.length > 0 && layout;
+    }, { what: "the menu to be drawn" });
     assert.equal(rows.length, 1, `rows of text in the menu: ${JSON.stringify(rows)}`);
     assert.equal(rows[0].words.length, 2, `groups of marks in the row: ${JSON.stringify(rows[0].words)}`);
     const [label, accelerator] = rows[0].words;
