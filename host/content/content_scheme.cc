@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <string_view>
 
@@ -72,11 +71,11 @@ bool isHeaderText(std::string_view value) {
   return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= ' ' && c < '\x7F'); });
 }
 
-std::string lowerCase(std::string_view name) {
+std::string asciiLowerCase(std::string_view name) {
   std::string lower(name);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return lower;
 }
 
@@ -92,7 +91,7 @@ gboolean finishRequest(gpointer data) {
 
   SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   for (const auto& [name, value] : answer.headers) {
-    const std::string lowerName = lowerCase(name);
+    const std::string lowerName = asciiLowerCase(name);
     const bool text = isHeaderText(value);
     if (lowerName == "content-type" && text) {
       webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
