@@ -120,22 +120,23 @@ describe("counter page in the real window", () => {
     );
   }
 
-  // Writes a field's text by script and raises the `input` event the engine
-  // would; for setting up states and for texts the number input does not
-  // take key by key. Returns what the recorder saw.
-  async function setByScript(note, text) {
+  // Writes fields' texts by script, each raising the `input` event the engine
+  // would: for setting up states and for texts the number input does not take
+  // key by key. Returns what the recorder saw, one entry a field.
+  async function setTexts(texts) {
     return app.evaluate(`(() => {
       __inputs.length = 0;
-      const field = document.getElementById("input_${note}");
-      field.value = ${JSON.stringify(text)};
-      field.dispatchEvent(new Event("input", { bubbles: true }));
-      return __inputs.pop();
+      for (const [id, text] of ${JSON.stringify(Object.entries(texts))}) {
+        const field = document.getElementById(id);
+        field.value = text;
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+      return __inputs.splice(0);
     })()`);
   }
 
-  async function setCounts(texts) {
-    for (const [index, text] of texts.entries()) await setByScript(NOTES[index], text);
-  }
+  const setByScript = async (note, text) => (await setTexts({ [`input_${note}`]: text }))[0];
+  const setCounts = (texts) => setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
 
   before(async () => {
     display = await startDisplay();
@@ -291,10 +292,15 @@ describe("counter page in the real window", () => {
       it(`typed: ${name} (${keys.join(" ")})`, async () => {
         await setCounts(["1", "-5", "4", "0", "0", "0"]);
         const inputs = await keysInto(500, keys);
-        assert.deepEqual(
-          inputs.at(-1),
-          { id: "input_500", data: KEY_TEXT[keys.at(-1)] ?? keys.at(-1), reported, shown, line, disabled: shown === "0", total: line },
-        );
+        assert.deepEqual(inputs.at(-1), {
+          id: "input_500",
+          data: KEY_TEXT[keys.at(-1)] ?? keys.at(-1),
+          reported,
+          shown,
+          line,
+          disabled: shown === "0",
+          total: line,
+        });
         // Every event along the way left the field showing a count's text.
         for (const input of inputs) assert.match(input.shown, /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
         await shows({ values: ["1", "-5", shown, "0", "0", "0"] });
@@ -416,6 +422,11 @@ describe("counter page in the real window", () => {
       visited.push(await app.evaluate(`document.activeElement.id`));
     }
     assert.deepEqual(visited, ["input_1000", "input_500", "input_100", "input_50", "input_20"]);
+    // One more Tab leaves the last field for no button or link of the page.
+    await app.key("Tab");
+    const past = await app.evaluate(`document.activeElement.tagName`);
+    assert.ok(!["BUTTON", "A"].includes(past), past);
+    await focusField(20);
 
     const back = [];
     for (let step = 0; step < 5; step++) {
@@ -459,6 +470,53 @@ describe("counter page in the real window", () => {
       oneLine: true,
       insidePanel: true,
     });
+  });
+
+  it("shows counts from 10^21 up in exponent form and an overflowing amount as no amount", async () => {
+    await setCounts(["0", "0", "0", "0", "0", "0"]);
+    // Real keys: the 22nd digit makes 10^21, which the field then shows as 1e+21.
+    const inputs = await keysInto(20, ["1", ..."0".repeat(21)]);
+    assert.deepEqual(inputs.at(-1), {
+      id: "input_20",
+      data: "0",
+      reported: "1" + "0".repeat(21),
+      shown: "1e+21",
+      line: "රු20,000,000,000,000,000,000,000",
+      disabled: false,
+      total: "රු20,000,000,000,000,000,000,000",
+    });
+    await shows({ values: ["0", "0", "0", "0", "0", "1e+21"], panelClass: FULL_PANEL });
+    await setCounts(["0", "0", "0", "0", "0", "0"]);
+
+    // Set by script: hundreds of digits are no test of typing. The field then
+    // shows the count's own text, in exponent form; an amount past the
+    // largest double is no amount: empty line value, empty total.
+    const canonical = (text) => String(Number(text)) === text && /e\+30[56]$/.test(text);
+    const big = await setTexts({ input_5000: "1" + "0".repeat(305) });
+    assert.ok(canonical(big[0].shown), big[0].shown);
+    assert.ok(Math.abs(Number(big[0].shown) / 1e305 - 1) < 1e-12, big[0].shown);
+    assert.deepEqual(
+      { line: big[0].line, disabled: big[0].disabled, total: big[0].total },
+      { line: "", disabled: false, total: "" },
+    );
+    await shows({ panelClass: EMPTY_PANEL, total: PROMPT, panelButtons: 0 });
+
+    // +∞ from the 5000 line and −∞ from the 1000 line make no total either.
+    const [minus] = await setTexts({ input_1000: "-1" + "0".repeat(306) });
+    assert.ok(minus.shown.startsWith("-") && canonical(minus.shown.slice(1)), minus.shown);
+    await shows({
+      lines: ["", "", "", "", "", ""],
+      disabled: [false, false, true, true, true, true],
+      panelClass: EMPTY_PANEL,
+      total: PROMPT,
+      title: "",
+      panelButtons: 0,
+    });
+
+    // A digit run past the largest double reads back as "" from the number input.
+    const [tooLong] = await setTexts({ input_5000: "9".repeat(309) });
+    assert.deepEqual({ reported: tooLong.reported, shown: tooLong.shown }, { reported: "", shown: "0" });
+    await setCounts(["0", "0", "0", "0", "0", "0"]);
   });
 
   it("draws the page's colours: brown bars, gold text, green links, an amber or blue panel", async () => {
