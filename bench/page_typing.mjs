@@ -1,0 +1,184 @@
+// Typing cost of the counter page in the real engine: the time the page takes
+// to handle one `input` event of a count field (read the text, update, render,
+// patch the page), next to a hand-written baseline that computes the same
+// texts and writes only what changed straight into a copy of the counter.
+//
+//   node --experimental-websocket --no-warnings bench/page_typing.mjs [rounds]
+//
+// Everything is measured inside the page, in one evaluation: for each of 1,000
+// digits the field's text is set, then the `input` event is dispatched with
+// performance.now() read around the dispatch alone. The engine's clock ticks
+// in whole milliseconds, far coarser than one event, so the per-event readings
+// are summed over a round of 1,000 digits (the rounding errs both ways and
+// averages out) and each round gives one mean time per event; the figures
+// printed are the medians of those over the rounds (and the fastest rounds,
+// the least disturbed on a shared machine). Program and baseline rounds
+// alternate, after one warm-up round each. Compare ratios from one run, not
+// absolute times across runs.
+
+import { startDisplay, launch, waitFor } from "../tests/e2e/harness.mjs";
+
+const rounds = Number(process.argv[2] ?? 21);
+const DIGITS = 1000;
+
+// Runs in the page. Returns per-round mean times per event, in milliseconds.
+const MEASURE = (rounds, digits) => {
+  const notes = [5000, 1000, 500, 100, 50, 20];
+  const prompt = "Enter number of notes you have for each denomination.";
+  const app = document.getElementById("app");
+
+  // The keystrokes: digits go to the six fields in turn, each field's text
+  // growing to six digits and then starting again from one.
+  const steps = [];
+  const texts = notes.map(() => "");
+  for (let i = 0; i < digits; i++) {
+    const field = i % notes.length;
+    const digit = String((i * 7 + 3) % 10);
+    texts[field] = texts[field].length >= 6 ? digit : texts[field] + digit;
+    steps.push([field, texts[field]]);
+  }
+
+  // The baseline works on a copy of the counter's elements, with its own
+  // listeners: the same texts, computed directly, and only changed ones written.
+  const copy = app.cloneNode(true);
+  copy.removeAttribute("id");
+  for (const el of copy.querySelectorAll("[id]")) el.removeAttribute("id");
+  for (const el of copy.querySelectorAll("[for]")) el.removeAttribute("for");
+  app.after(copy);
+
+  const rupees = (amount) =>
+    !(amount >= 1) || amount === Infinity ? "" : "රු" + String(Math.round(amount)).replace(/\B(?=(\d{3})+$)/g, ",");
+  const read = (text) => (/^[+-]?[0-9]+$/.test(text) ? Number(text) : 0);
+
+  const rows = [...copy.querySelectorAll(".input-group")].map((row, index) => ({
+    note: notes[index],
+    field: row.querySelector("input"),
+    line: row.querySelector(".bg"),
+    button: row.querySelector("button"),
+  }));
+  const panel = copy.querySelector(".result");
+  const h1 = panel.querySelector("h1");
+  const clearAll = document.createElement("button");
+  clearAll.type = "button";
+  clearAll.className = "btn btn-light";
+  clearAll.setAttribute("tabindex", "-1");
+  clearAll.textContent = "×";
+  const noButton = document.createTextNode("");
+  if (panel.childNodes.length < 2) panel.appendChild(noButton);
+  const shown = { lines: rows.map(() => ""), disabled: rows.map(() => true), total: "" };
+  const counts = rows.map(() => 0);
+  rows.forEach((row, index) => {
+    row.field.addEventListener("input", (event) => {
+      event.stopPropagation();
+      const count = read(row.field.value);
+      counts[index] = count;
+      const text = String(count);
+      if (row.field.value !== text) row.field.value = text;
+      const line = rupees(row.note * count);
+      if (line !== shown.lines[index]) row.line.textContent = shown.lines[index] = line;
+      const disabled = count === 0;
+      if (disabled !== shown.disabled[index]) row.button.disabled = shown.disabled[index] = disabled;
+      let total = 0;
+      for (let i = 0; i < rows.length; i++) total += rows[i].note * counts[i];
+      const totalText = rupees(total);
+      if (totalText !== shown.total) {
+        const wasEmpty = shown.total === "";
+        shown.total = h1.title = totalText;
+        h1.textContent = totalText === "" ? prompt : totalText;
+        if (wasEmpty !== (totalText === "")) {
+          panel.className = "result rounded-3 text-white" + (totalText === "" ? " empty" : "");
+          panel.replaceChild(totalText === "" ? noButton : clearAll, panel.childNodes[1]);
+        }
+      }
+    });
+  });
+
+  const programFields = notes.map((note) => document.getElementById("input_" + note));
+  const copyFields = rows.map((row) => row.field);
+
+  function reset(fields) {
+    for (const field of fields) {
+      field.value = "0";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  }
+
+  function round(fields) {
+    reset(fields);
+    let elapsed = 0;
+    for (const [index, text] of steps) {
+      const field = fields[index];
+      field.value = text;
+      const event = new Event("input", { bubbles: true });
+      const start = performance.now();
+      field.dispatchEvent(event);
+      elapsed += performance.now() - start;
+    }
+    return elapsed / steps.length;
+  }
+
+  // Both sides must end showing the same texts, or the comparison is void.
+  const seen = (root) =>
+    JSON.stringify({
+      values: [...root.querySelectorAll("input")].map((el) => el.value),
+      lines: [...root.querySelectorAll(".bg")].map((el) => el.textContent),
+      disabled: [...root.querySelectorAll(".input-group button")].map((el) => el.disabled),
+      panel: root.querySelector(".result").className,
+      total: root.querySelector(".result h1").textContent,
+      title: root.querySelector(".result h1").title,
+      buttons: root.querySelectorAll(".result button").length,
+    });
+
+  document.activeElement?.blur();
+  round(programFields);
+  round(copyFields);
+  const program = [];
+  const baseline = [];
+  for (let r = 0; r < rounds; r++) {
+    program.push(round(programFields));
+    baseline.push(round(copyFields));
+  }
+  const same = seen(app) === seen(copy);
+  const finalTotal = h1.title;
+  reset(programFields);
+  copy.remove();
+  return { program, baseline, same, finalTotal, steps: steps.length };
+};
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const display = await startDisplay();
+let app;
+try {
+  app = await launch(display.display);
+  await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000"`), { what: "the counter" });
+  const result = await app.evaluate(`(${MEASURE})(${rounds}, ${DIGITS})`);
+  if (!result.same) throw new Error("the baseline and the page ended showing different texts");
+  const program = median(result.program);
+  const baseline = median(result.baseline);
+  const us = (ms) => (ms * 1000).toFixed(1).padStart(7) + " µs";
+  console.log(`page typing: ${result.steps} digits a round, ${rounds} rounds, final total ${result.finalTotal}`);
+  console.log(`  page program  median ${us(program)} per input event  (rounds ${result.program.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+  console.log(`  baseline      median ${us(baseline)} per input event  (rounds ${result.baseline.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+  console.log(`  ratio         ${(program / baseline).toFixed(2)}x  (target at most 3x)`);
+  // On a busy machine the fastest rounds are the least disturbed ones.
+  const fastest = (values) => Math.min(...values);
+  console.log(
+    `  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${us(fastest(result.baseline)).trim()},` +
+      ` ratio ${(fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`,
+  );
+  await app.key("ctrl+q");
+  const { code } = await app.exit();
+  if (code !== 0) throw new Error(`zevrin exited with ${code}`);
+} catch (error) {
+  app?.kill();
+  throw error;
+} finally {
+  await display.stop();
+}
+// The harness leaves a timer behind after exit(); nothing else is pending.
+process.exit(0);
