@@ -13,39 +13,39 @@ summaries=()
 failed=0
 
 # Records one suite's result: name, passed, failed.
+total_passed=0
+total_failed=0
 record() {
   summaries+=("$1: $2 passed, $3 failed")
+  total_passed=$((total_passed + $2))
+  total_failed=$((total_failed + $3))
   [ "$3" -eq 0 ] || failed=1
 }
 
-# Counts for a GoogleTest binary's run; a crash counts as one failure.
-gtest_suite() {
-  local name=$1; shift
+# Runs one suite's command and records the counts that its runner prints:
+#   suite NAME PASSED-SED FAILED-SED COMMAND...
+# A command that fails with no failure counted (a crash) counts as one failure.
+suite() {
+  local name=$1 passed_pattern=$2 failed_pattern=$3; shift 3
   local log; log=$(mktemp)
-  "$@" --gtest_brief=1 2>&1 | tee "$log"
+  "$@" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   local passed failures
-  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
-  failures=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  passed=$(sed -n "$passed_pattern" "$log" | tail -1)
+  failures=$(sed -n "$failed_pattern" "$log" | tail -1)
   passed=${passed:-0}; failures=${failures:-0}
   [ "$status" -eq 0 ] || [ "$failures" -gt 0 ] || failures=1
   record "$name" "$passed" "$failures"
   rm -f "$log"
 }
-
-# Counts for a node --test run.
+gtest_suite() {
+  local name=$1; shift
+  suite "$name" 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' \
+    "$@" --gtest_brief=1
+}
 node_suite() {
   local name=$1; shift
-  local log; log=$(mktemp)
-  node "$@" 2>&1 | tee "$log"
-  local status=${PIPESTATUS[0]}
-  local passed failures
-  passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)
-  failures=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$log" | tail -1)
-  passed=${passed:-0}; failures=${failures:-0}
-  [ "$status" -eq 0 ] || [ "$failures" -gt 0 ] || failures=1
-  record "$name" "$passed" "$failures"
-  rm -f "$log"
+  suite "$name" 's/^# pass \([0-9]*\)$/\1/p' 's/^# fail \([0-9]*\)$/\1/p' node "$@"
 }
 
 echo "== unit tests"
@@ -54,7 +54,7 @@ gtest_suite unit xvfb-run -a build/tests/zevrin_unit_tests
 echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
   cmake --build build-asan --target zevrin_unit_tests zevrin -j "$jobs" &&
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan-libraries.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     gtest_suite unit-sanitized xvfb-run -a build-asan/tests/zevrin_unit_tests ||
   record unit-sanitized 0 1
 
@@ -88,4 +88,5 @@ node_suite install --test --test-concurrency=1 tests/install/
 
 echo
 for line in "${summaries[@]}"; do echo "$line"; done
+echo "total: $total_passed passed, $total_failed failed"
 exit $failed
