@@ -294,7 +294,10 @@ export class RunningApp {
   }
 
   async exit({ timeout = 15000 } = {}) {
-    const result = await Promise.race([this.exited, sleep(timeout).then(() => null)]);
+    let timer;
+    const expired = new Promise((resolve) => (timer = setTimeout(() => resolve(null), timeout)));
+    const result = await Promise.race([this.exited, expired]);
+    clearTimeout(timer);
     if (!result) {
       this.kill();
       throw new Error("zevrin did not exit in time");

@@ -34,11 +34,11 @@ describe("a start-to-Quit run under LeakSanitizer", { skip: !existsSync(sanitize
       },
     });
     // Exercise the bridge once, so its allocations are part of the run.
-    assert.deepEqual({ error: "Command foo not found", type: "string" }, await app.invoke("foo"));
+    assert.deepEqual(await app.invoke("foo"), { error: "Command foo not found", type: "string" });
     await app.key("ctrl+q");
-    assert.deepEqual({ code: 0, signal: null }, await app.exit({ timeout: 60000 }));
+    assert.deepEqual(await app.exit({ timeout: 60000 }), { code: 0, signal: null });
     const reports = readdirSync(logs).map((file) => readFileSync(join(logs, file), "utf8"));
     const ownLeaks = reports.flatMap(leaksOfOurCode);
-    assert.deepEqual([], ownLeaks);
+    assert.deepEqual(ownLeaks, []);
   });
 });
