@@ -3,7 +3,7 @@
 var PageApp = (function () {
   "use strict";
 
-  // ---- Denominations and the counter state ----
+  // Denominations and the counter state
 
   const Denomination = Object.freeze({
     FiveThousand: "FiveThousand", OneThousand: "OneThousand", FiveHundred: "FiveHundred",
@@ -37,7 +37,7 @@ var PageApp = (function () {
     return sign === 0x2d ? -total : total;
   }
 
-  // ---- Messages and update ----
+  // Messages and update
 
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
   const SelectContent = (amount) => ({kind: "SelectContent", amount});
@@ -58,9 +58,9 @@ var PageApp = (function () {
     }
   }
 
-  // ---- Amounts as text ----
+  // Amounts as text
 
-  // Amounts are written in whole units (rounded, a half towards +Infinity): no decimal part.
+  // Whole units (rounded, a half towards +Infinity): no decimal part.
   const rupeeLocale = Object.freeze({
     groupSize: 3,
     groupSeparator: ",",
@@ -72,24 +72,31 @@ var PageApp = (function () {
   // The shortest digits that read back as the amount, padded with zeros to its
   // magnitude: never exponent form. "Infinity" and "NaN" keep no digits.
   function integerDigits(amount) {
-    const [mantissa, exponent] = String(Math.round(amount)).split("e+");
-    const digits = mantissa.replace(/[^0-9]/g, "");
-    return exponent === undefined ? digits : digits.padEnd(Number(exponent) + 1, "0");
+    const shortest = String(Math.round(amount));
+    if (amount >= 0 && amount < 1e21) return shortest; // digits only already
+    const exponent = shortest.indexOf("e+");
+    let digits = "";
+    for (let i = 0, end = exponent < 0 ? shortest.length : exponent; i < end; i++) {
+      const unit = shortest.charCodeAt(i);
+      if (unit >= 0x30 && unit <= 0x39) digits += shortest[i];
+    }
+    return exponent < 0 ? digits : digits.padEnd(Number(shortest.slice(exponent + 2)) + 1, "0");
   }
 
   function formatAmount(amount, locale) {
     const digits = integerDigits(amount);
-    const groups = [];
-    for (let end = digits.length; end > 0; end -= locale.groupSize) {
-      groups.unshift(digits.slice(Math.max(0, end - locale.groupSize), end));
+    const size = locale.groupSize;
+    let grouped = digits.slice(0, digits.length % size || size);
+    for (let start = grouped.length; start < digits.length; start += size) {
+      grouped += locale.groupSeparator + digits.slice(start, start + size);
     }
-    const signClass = /^0*$/.test(digits) ? locale.zero : amount < 0 ? locale.negative : locale.positive;
-    return signClass.prefix + groups.join(locale.groupSeparator) + signClass.suffix;
+    const signClass = /[1-9]/.test(digits) ? (amount < 0 ? locale.negative : locale.positive) : locale.zero;
+    return signClass.prefix + grouped + signClass.suffix;
   }
 
   const formatRupee = (amount) => (amount < 1 ? "" : formatAmount(amount, rupeeLocale));
 
-  // ---- View ----
+  // View
 
   // Virtual nodes are plain data: {tag, props, attrs, on, children} or {text}; props are
   // element properties, attrs attributes, on maps an event type to event -> message.
@@ -98,11 +105,14 @@ var PageApp = (function () {
 
   const emptyPrompt = "Enter number of notes you have for each denomination.";
 
+  // The note values' texts never change.
+  const noteLabels = new Map(Object.values(noteValues).map((amount) => [amount, formatRupee(amount)]));
+
   function renderDenomination({denomination, count}) {
     const amount = denominationAmount(denomination);
     const id = "input_" + amount;
     return h("div", {props: {className: "input-group input-group-lg mb-1"}}, [
-      h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(formatRupee(amount))]),
+      h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(noteLabels.get(amount))]),
       h("input", {
         props: {type: "number", id, className: "form-control", step: "1", value: String(count),
           autofocus: denomination === Denomination.FiveThousand},
@@ -134,14 +144,26 @@ var PageApp = (function () {
   const total = (model) =>
     model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
 
-  const view = (model) =>
-    h("main", {props: {className: "container"}}, [...model.denominations.map(renderDenomination), renderResult(total(model))]);
+  // Pairs are replaced, never changed: a pair's row is drawn once, and the
+  // renderer skips a subtree it has already applied.
+  const rowsDrawn = new WeakMap();
+  function rowFor(pair) {
+    let row = rowsDrawn.get(pair);
+    if (row === undefined) rowsDrawn.set(pair, (row = renderDenomination(pair)));
+    return row;
+  }
 
-  // ---- Rendering: bring the DOM in line with a new virtual tree ----
+  function view(model) {
+    const children = model.denominations.map(rowFor);
+    children.push(renderResult(total(model)));
+    return h("main", {props: {className: "container"}}, children);
+  }
+
+  // Rendering: bring the DOM in line with a new virtual tree
 
   // Compared with the element's live value, not the last render: a field's text is
   // rewritten whenever it differs, even when its count did not change.
-  const liveProps = new Set(["value"]);
+  const liveProp = "value";
   const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
 
   // vnode.el ties a virtual node to its DOM node. An element keeps one set of props,
@@ -150,17 +172,26 @@ var PageApp = (function () {
     const handlers = new WeakMap(); // element -> the `on` record of its latest vnode
 
     function updateElement(el, previous, next) {
-      for (const [name, value] of Object.entries(next.props)) {
-        const current = liveProps.has(name) ? el[name] : previous.props[name];
+      for (const name in next.props) {
+        const value = next.props[name];
+        const current = name === liveProp ? el[name] : previous.props[name];
         if (current !== value) el[name] = value;
       }
-      for (const [name, value] of Object.entries(next.attrs)) {
-        if (previous.attrs[name] !== value) el.setAttribute(name, value);
+      for (const name in next.attrs) {
+        if (previous.attrs[name] !== next.attrs[name]) el.setAttribute(name, next.attrs[name]);
       }
-      for (const type of Object.keys(next.on)) {
+      for (const type in next.on) {
         if (!(type in previous.on)) el.addEventListener(type, listener);
       }
-      handlers.set(el, next.on);
+      if (previous.on !== next.on) handlers.set(el, next.on);
+    }
+
+    // A subtree drawn again: only its live properties can differ.
+    function refreshLive(vnode) {
+      if (vnode.tag === undefined) return;
+      const value = vnode.props[liveProp];
+      if (value !== undefined && vnode.el[liveProp] !== value) vnode.el[liveProp] = value;
+      for (const child of vnode.children) refreshLive(child);
     }
 
     // Builds the whole subtree before it is inserted, so autofocus is in place on insertion.
@@ -173,6 +204,7 @@ var PageApp = (function () {
     }
 
     function patch(previous, next) {
+      if (previous === next) return refreshLive(next);
       const node = previous.el;
       if (kindOf(previous) !== kindOf(next)) {
         node.parentNode.replaceChild(create(node.ownerDocument, next), node);
@@ -193,7 +225,7 @@ var PageApp = (function () {
     return {patch, handlerFor: (event) => handlers.get(event.currentTarget)[event.type]};
   }
 
-  // ---- Runtime: one loop of messages, renders and port deliveries ----
+  // Runtime: one loop of messages, renders and port deliveries
 
   // Takes over `node` (expected empty) and renders the first view before returning.
   // A message from an `input` event renders at once and the event stops at the field;
