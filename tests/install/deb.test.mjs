@@ -8,50 +8,19 @@
 
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawn } from "node:child_process";
 import { existsSync, lstatSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-
-const sourceDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
-const appId = "lk.zevrin.zevrin";
-const projectVersion = readFileSync(join(sourceDir, "CMakeLists.txt"), "utf8").match(
-  /project\(zevrin VERSION (\S+)/,
-)[1];
+import { join } from "node:path";
+import { appId, buildDir, installedFiles, projectVersion, requireBuiltPackaging, run } from "./support.mjs";
 
 /// Every file the package installs.
-const expectedFiles = [
-  "/usr/bin/zevrin",
-  `/usr/share/applications/${appId}.desktop`,
-  `/usr/share/icons/hicolor/16x16/apps/${appId}.png`,
-  `/usr/share/icons/hicolor/32x32/apps/${appId}.png`,
-  `/usr/share/icons/hicolor/64x64/apps/${appId}.png`,
-  `/usr/share/icons/hicolor/scalable/apps/${appId}.svg`,
-  `/usr/share/metainfo/${appId}.metainfo.xml`,
-].sort();
-
-/// Runs a program to its end; never throws on a non-zero status.
-function run(program, args, options = {}) {
-  const result = spawnSync(program, args, { encoding: "utf8", ...options });
-  if (result.error) throw new Error(`${program}: ${result.error.message}`);
-  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
-}
+const expectedFiles = installedFiles.map((file) => `/usr/${file}`);
 
 function mustRun(program, args, options) {
   const result = run(program, args, options);
   assert.equal(result.status, 0, `${program} ${args.join(" ")} failed:\n${result.stdout}${result.stderr}`);
   return result.stdout;
-}
-
-function requireBuiltPackaging() {
-  const marks = [join(buildDir, "CPackConfig.cmake"), join(buildDir, "icons", "16x16", `${appId}.png`)];
-  for (const mark of marks)
-    if (!existsSync(mark))
-      throw new Error(
-        `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${buildDir}`,
-      );
 }
 
 /// The paths that a .deb's data archive holds, folders ending in "/", from

@@ -7,45 +7,10 @@
 
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, relative } from "node:path";
-import { fileURLToPath } from "node:url";
-
-const sourceDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
-const appId = "lk.zevrin.zevrin";
-const projectVersion = readFileSync(join(sourceDir, "CMakeLists.txt"), "utf8").match(
-  /project\(zevrin VERSION (\S+)/,
-)[1];
-
-/// Every file an install holds, relative to its prefix.
-const expectedFiles = [
-  "bin/zevrin",
-  `share/applications/${appId}.desktop`,
-  `share/icons/hicolor/16x16/apps/${appId}.png`,
-  `share/icons/hicolor/32x32/apps/${appId}.png`,
-  `share/icons/hicolor/64x64/apps/${appId}.png`,
-  `share/icons/hicolor/scalable/apps/${appId}.svg`,
-  `share/metainfo/${appId}.metainfo.xml`,
-].sort();
-
-/// Runs a program to its end; never throws on a non-zero status.
-function run(program, args, options = {}) {
-  const result = spawnSync(program, args, { encoding: "utf8", ...options });
-  if (result.error) throw new Error(`${program}: ${result.error.message}`);
-  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
-}
-
-function requireBuiltPackaging() {
-  const marks = [join(buildDir, "CPackConfig.cmake"), join(buildDir, "icons", "16x16", `${appId}.png`)];
-  for (const mark of marks)
-    if (!existsSync(mark))
-      throw new Error(
-        `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${buildDir}`,
-      );
-}
+import { join, relative } from "node:path";
+import { appId, buildDir, installedFiles as expectedFiles, projectVersion, requireBuiltPackaging, run, sourceDir } from "./support.mjs";
 
 /// Installs into a new temporary DESTDIR; returns that folder.
 function installInto(prefix) {
