@@ -251,6 +251,17 @@ describe("a failed start", () => {
     });
     await nothingLeftOf(runId);
   });
+
+  test("Quit with no event loop running ends the process at once with status 0", { timeout: 60000 }, async () => {
+    const { ended } = start(toolPath("quit_before_loop"), {
+      ...process.env,
+      DISPLAY: display.display,
+      NO_AT_BRIDGE: "1",
+    });
+    const result = await ended;
+    assert.deepEqual([result.code, result.signal], [0, null]);
+    assert.deepEqual(lines(result.stdout), ["built; quitting without a loop"]);
+  });
 });
 
 describe("starting and quitting again and again", () => {
