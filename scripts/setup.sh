@@ -16,7 +16,7 @@ if [ "$mode" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev clang
     xvfb xauth xdotool x11-utils
     desktop-file-utils appstream dpkg-dev file
-    dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0
+    dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick
   )
 fi
 
