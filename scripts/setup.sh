@@ -36,6 +36,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The page and end-to-end tests use Node.js 20's test runner, WebSocket and fetch.
+if [ "$mode" = test ] && [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+  echo "setup: the tests need Node.js 20 or newer; this machine has $(node --version)" >&2
+  exit 1
+fi
+
 # Bootstrap's style sheet comes from npm, exactly as the lockfile pins it.
 if ! grep -qs '"version": "5.3.0-alpha1"' node_modules/bootstrap/package.json; then
   npm ci --ignore-scripts --no-audit --no-fund
