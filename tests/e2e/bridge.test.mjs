@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from "node:
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { fakeLaunchers, launch, sleep, startDisplay, waitFor } from "./harness.mjs";
+import { fakeLaunchers, launch, sleep, startDisplay, visibleWindowsOf, waitFor } from "./harness.mjs";
 
 const PAGE = "app://localhost/index.html";
 const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
@@ -73,12 +73,7 @@ async function click(app, selector, modifiers = []) {
 }
 
 async function visibleWindowCount(app) {
-  try {
-    const { stdout } = await app.xdotool("search", "--onlyvisible", "--pid", String(app.child.pid));
-    return stdout.trim().split("\n").filter(Boolean).length;
-  } catch {
-    return 0; // xdotool exits 1 when nothing matches
-  }
+  return (await visibleWindowsOf(app.display, app.child.pid)).length;
 }
 
 /// The per-run key, read from the injected bridge script's source through the

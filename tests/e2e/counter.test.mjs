@@ -576,8 +576,9 @@ describe("counter page in the real window", () => {
   it("draws the Sinhala text with Sinhala glyphs, not the missing-glyph box", async () => {
     // Each text is drawn alone on a canvas in the brand's own font and its
     // pixels are compared. Two code points that no font has draw the same
-    // (here: nothing at all), which shows the check can tell a missing glyph;
-    // the Sinhala letters must draw ink, each its own.
+    // (nothing at all, or the same box, by the fonts installed), which shows
+    // the check can tell a missing glyph; the Sinhala letters must draw ink,
+    // each its own and none of it that missing glyph.
     const drawn = await app.evaluate(`(() => {
       const strong = document.querySelector("header .navbar-brand strong");
       const canvas = document.createElement("canvas");
@@ -613,7 +614,7 @@ describe("counter page in the real window", () => {
     );
     const [sa, ra, ru, wa, brand] = drawn.letters;
     for (const [name, glyphs] of Object.entries({ sa, ra, ru, wa, brand })) {
-      assert.ok(glyphs.ink > drawn.missing1.ink, `${name} draws ink: ${JSON.stringify(glyphs)}`);
+      assert.ok(glyphs.ink > 0, `${name} draws ink: ${JSON.stringify(glyphs)}`);
       assert.notEqual(glyphs.hash, drawn.missing1.hash, `${name} is not the missing glyph`);
     }
     assert.equal(new Set(drawn.letters.map((glyphs) => glyphs.hash)).size, drawn.letters.length, "each text draws differently");

@@ -3,7 +3,7 @@
 // sends real input through xdotool.
 
 import { spawn, execFile } from "node:child_process";
-import { existsSync, mkdtempSync, writeFileSync, chmodSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, chmodSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -53,6 +53,43 @@ export async function startDisplay() {
   };
 }
 
+/// The mapped, viewable X windows of process `pid`, as xdotool ids. GTK makes
+/// and drops helper windows while it starts, and a search that meets one as it
+/// goes fails (BadWindow): that counts as none found, like no match at all.
+export async function visibleWindowsOf(display, pid) {
+  try {
+    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+      env: { ...process.env, DISPLAY: display },
+    });
+    return stdout.trim().split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/// An environment variable a test can give one run; the engine's helper
+/// processes inherit it, so the test can see when all of the run has ended.
+export const MARK = "ZEVRIN_E2E_RUN";
+
+/// The live processes whose environment holds MARK=`value`: [{ pid, program }].
+export function processesOfRun(value) {
+  const entry = `${MARK}=${value}`;
+  return readdirSync("/proc")
+    .filter((name) => /^\d+$/.test(name))
+    .flatMap((pid) => {
+      try {
+        if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
+        return [{ pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0] }];
+      } catch {
+        return []; // ended meanwhile
+      }
+    });
+}
+
+export async function nothingLeftOf(value) {
+  await waitFor(() => processesOfRun(value).length === 0, { what: "the run's processes to end" });
+}
+
 async function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
@@ -80,7 +117,6 @@ export function fakeLaunchers(names = ["xdg-open"]) {
   return {
     folder,
     async runs() {
-      const { readdirSync, readFileSync } = await import("node:fs");
       return readdirSync(folder)
         .filter((file) => file.startsWith("log.") && !file.endsWith(".tmp"))
         .map((file) => {
@@ -144,7 +180,7 @@ export class RunningApp {
           return false;
         }
       },
-      { what: "the inspector", interval: 100 },
+      { what: "the inspector", interval: 100, timeout: 30000 },
     );
     // The engine announces the page right after the socket opens, often in the
     // same read: listen from the start.
@@ -230,8 +266,11 @@ export class RunningApp {
 
   async window() {
     if (this.windowId) return this.windowId;
-    const { stdout } = await this.xdotool("search", "--sync", "--onlyvisible", "--pid", String(this.child.pid));
-    this.windowId = stdout.trim().split("\n")[0];
+    const windows = await waitFor(async () => {
+      const found = await visibleWindowsOf(this.display, this.child.pid);
+      return found.length > 0 && found;
+    }, { what: "the program's window", interval: 100 });
+    this.windowId = windows[0];
     return this.windowId;
   }
 

@@ -8,31 +8,10 @@ import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { readdirSync, readFileSync } from "node:fs";
 import { promisify } from "node:util";
-import { startDisplay, launch, waitFor, toolPath } from "./harness.mjs";
+import { startDisplay, launch, waitFor, toolPath, visibleWindowsOf, MARK, nothingLeftOf, processesOfRun } from "./harness.mjs";
 
 const run = promisify(execFile);
-const MARK = "ZEVRIN_E2E_RUN";
-
-/// The live processes whose environment holds MARK=`value`: [{ pid, program }].
-function processesOfRun(value) {
-  const entry = `${MARK}=${value}`;
-  return readdirSync("/proc")
-    .filter((name) => /^\d+$/.test(name))
-    .flatMap((pid) => {
-      try {
-        if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
-        return [{ pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0] }];
-      } catch {
-        return []; // ended meanwhile
-      }
-    });
-}
-
-async function nothingLeftOf(value) {
-  await waitFor(() => processesOfRun(value).length === 0, { what: "the run's processes to end" });
-}
 
 async function x11(display, ...args) {
   const { stdout } = await run(args[0], args.slice(1), {
@@ -41,15 +20,6 @@ async function x11(display, ...args) {
     maxBuffer: 64 * 1024 * 1024,
   });
   return stdout;
-}
-
-/// The process's mapped, viewable windows.
-async function visibleWindows(display, pid) {
-  try {
-    return (await x11(display, "xdotool", "search", "--onlyvisible", "--pid", String(pid))).trim().split("\n").filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
 }
 
 /// The process's windows, mapped or not.
@@ -95,7 +65,7 @@ async function menuLabelCenter(app) {
 async function openMenuWindow(app) {
   const main = await app.window();
   const popups = await waitFor(async () => {
-    const windows = await visibleWindows(app.display, app.child.pid);
+    const windows = await visibleWindowsOf(app.display, app.child.pid);
     return windows.length === 2 && windows.filter((w) => w !== main);
   }, { what: "the menu to open" });
   return geometryOf(app.display, popups[0]);
@@ -193,7 +163,7 @@ describe("Ctrl+Q after other keys", () => {
     }, { what: "the keys to reach the page" });
     assert.deepEqual(seen.filter((k) => !["Shift", "Control", "Alt"].includes(k)), ["q", "Q", "w", "F4", "Escape", "F2"]);
     assert.equal(app.child.exitCode, null);
-    assert.deepEqual(await visibleWindows(display.display, app.child.pid), [await app.window()]);
+    assert.deepEqual(await visibleWindowsOf(display.display, app.child.pid), [await app.window()]);
   });
 
   test("then Ctrl+Q ends it with status 0, silently, leaving nothing behind", async () => {

@@ -8,7 +8,8 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startDisplay, launch, waitFor } from "./harness.mjs";
+import { randomUUID } from "node:crypto";
+import { startDisplay, launch, waitFor, MARK, nothingLeftOf } from "./harness.mjs";
 
 function filesUnder(folder) {
   return readdirSync(folder, { recursive: true, withFileTypes: true })
@@ -25,13 +26,14 @@ describe("a run of zevrin", () => {
   });
   after(async () => {
     await display?.stop();
-    // The engine's helper processes may still be closing their files.
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   });
 
   it("leaves nothing of its own in the home, cache, data and configuration folders", async () => {
+    const runId = randomUUID();
     const app = await launch(display.display, {
       env: {
+        [MARK]: runId,
         HOME: home,
         XDG_CACHE_HOME: join(home, "cache"),
         XDG_DATA_HOME: join(home, "data"),
@@ -53,6 +55,8 @@ describe("a run of zevrin", () => {
     await app.evaluate(`try { localStorage.setItem("k", "v"); } catch {} document.cookie = "c=1"; 0`);
     await app.key("ctrl+q");
     assert.deepEqual(await app.exit(), { code: 0, signal: null });
+    // The engine's helper processes may write until they end.
+    await nothingLeftOf(runId);
     const shared = new RegExp(`^${home}/cache/(mesa_shader_cache|dconf|fontconfig)/`);
     assert.deepEqual(
       filesUnder(home).filter((file) => !shared.test(file)),

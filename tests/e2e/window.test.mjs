@@ -10,7 +10,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { inflateSync } from "node:zlib";
-import { startDisplay, launch, waitFor, sourceDir } from "./harness.mjs";
+import { startDisplay, launch, waitFor, sourceDir, visibleWindowsOf } from "./harness.mjs";
 
 const run = promisify(execFile);
 const TITLE = "සෙව්රින්";
@@ -23,16 +23,6 @@ async function x11(display, program, ...args) {
     maxBuffer: 64 * 1024 * 1024,
   });
   return stdout;
-}
-
-/// The process's windows that are mapped and viewable, as xdotool ids.
-async function visibleWindows(app) {
-  try {
-    const out = await x11(app.display, "xdotool", "search", "--onlyvisible", "--pid", String(app.child.pid));
-    return out.trim().split("\n").filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
 }
 
 async function geometryOf(display, id) {
@@ -251,7 +241,7 @@ describe("the main window", () => {
   });
 
   test("is the process's only visible top-level window", async () => {
-    assert.deepEqual(await visibleWindows(app), [id]);
+    assert.deepEqual(await visibleWindowsOf(app.display, app.child.pid), [id]);
     assert.deepEqual(
       (await tree()).children.filter((n) => n.states.includes("visible")).map((n) => n.role),
       ["frame"],
@@ -330,7 +320,7 @@ describe("the main window", () => {
       y: Math.round(zevrin.box.y + zevrin.box.height / 2),
     });
     const popups = await waitFor(async () => {
-      const windows = await visibleWindows(app);
+      const windows = await visibleWindowsOf(app.display, app.child.pid);
       return windows.length === 2 && windows.filter((w) => w !== id);
     }, { what: "the menu's window" });
     const popup = await geometryOf(display.display, popups[0]);
@@ -358,7 +348,7 @@ describe("the main window", () => {
     assert.ok(label.start < popup.width / 3 && accelerator.end > (popup.width * 2) / 3);
 
     await app.xdotool("key", "Escape");
-    await waitFor(async () => (await visibleWindows(app)).length === 1, { what: "the menu to close" });
+    await waitFor(async () => (await visibleWindowsOf(app.display, app.child.pid)).length === 1, { what: "the menu to close" });
     assert.equal(app.child.exitCode, null, "closing the menu does not end the program");
   });
 });
@@ -379,7 +369,7 @@ describe("extra command-line arguments", () => {
   test("change neither the page, the title nor the window", async () => {
     assert.equal(await app.evaluate("location.href"), START_URL);
     const id = await app.window();
-    assert.deepEqual(await visibleWindows(app), [id]);
+    assert.deepEqual(await visibleWindowsOf(app.display, app.child.pid), [id]);
     assert.equal((await x11(display.display, "xdotool", "getwindowname", id)).replace(/\n$/, ""), TITLE);
     const geometry = await geometryOf(display.display, id);
     assert.deepEqual([geometry.width, geometry.height], [600, 600]);
