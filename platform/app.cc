@@ -1,19 +1,15 @@
 #include "app.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app_impl.h"
 #include "bridge_key.h"
+#include "fatal.h"
 
 namespace platform {
 namespace {
 
-[[noreturn]] void failSetup(const std::string& error) {
-  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
+[[noreturn]] void failSetup(const std::string& error) { abortWithDiagnostic("Failed to setup app: " + error); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "gobject_ptr.h"
+#include "web_process_watch.h"
 
 namespace platform {
 
@@ -22,6 +23,9 @@ struct WindowHandle {
   GObjectPtr<GtkAccelGroup> accelGroup;
   GObjectPtr<WebKitWebView> webView;
   bool showsAppMenu = false;
+  std::string startUrl;
+  WebProcessWatch processWatch;
+  bool loadFailed = false;  // during the load in progress
 };
 
 struct MainLoopUnref {
@@ -51,6 +55,11 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
 /// Puts the bridge, the link handling of services and their page scripts into
 /// `manager`, and routes the page's calls to the application.
 void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager, const std::string& label);
+
+/// Keeps `webView` an application's window rather than a browser: on its
+/// origin, with no new windows, downloads or browser menu items, and its page
+/// loaded again when its web process ends (or the run failed, when that cannot help).
+void guardWebView(App::Impl& impl, WebKitWebContext* context, WebKitWebView* webView, const std::string& origin);
 
 /// Builds the GTK menu bar for one window; activations reach the app's listeners.
 GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup);

@@ -4,8 +4,8 @@
 #include <jsc/jsc.h>
 
 #include "app_impl.h"
+#include "bridge_message.h"
 #include "bridge_script.h"
-#include "dispatch.h"
 
 namespace platform {
 namespace {
@@ -42,25 +42,27 @@ void sendReply(WebKitScriptMessageReply* reply, JSCContext* context, const Reply
   webkit_script_message_reply_return_value(reply, result.get());
 }
 
+/// The message's text, or nothing for a value that is not a string or is
+/// longer than any message the bridge reads. The length is asked of the engine
+/// first, so an oversized text is never copied out of it.
+std::optional<std::string> messageText(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  auto length = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(value, "length"));
+  // UTF-16 code units: the UTF-8 text is never shorter.
+  if (!length || !jsc_value_is_number(length.get()) ||
+      jsc_value_to_double(length.get()) > static_cast<double>(kMaxBridgeMessageBytes))
+    return std::nullopt;
+  GMallocPtr<char> text(jsc_value_to_string(value));
+  if (!text) return std::nullopt;
+  return std::string(text.get());
+}
+
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* rawReply, gpointer data) {
   auto& channel = *static_cast<Channel*>(data);
   ReplyPtr reply(webkit_script_message_reply_ref(rawReply), ReplyUnref());
-
-  std::optional<BridgeMessage> message;
-  if (jsc_value_is_string(value)) {
-    GMallocPtr<char> text(jsc_value_to_string(value));
-    if (text) message = parseBridgeMessage(text.get());
-  }
-  // A call without the run's key is not executed; the page learns only that it was refused.
-  if (!message || !keysMatch(channel.impl->bridgeKey, message->key)) {
-    webkit_script_message_reply_return_error_message(reply.get(), "refused: not a call of this page's bridge");
-    return TRUE;
-  }
-
   // The reply is built as a value of the calling page's own context.
   std::shared_ptr<JSCContext> contextRef(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), GObjectUnref());
-  PageCommand command{std::move(message->command), std::move(message->payload), channel.label, channel.label,
-                      Reply([reply, contextRef](ReplyValue result) { sendReply(reply.get(), contextRef.get(), result); })};
+  Reply answer([reply, contextRef](ReplyValue result) { sendReply(reply.get(), contextRef.get(), result); });
 
   App& app = *channel.app;
   App::Impl& impl = *channel.impl;
@@ -72,7 +74,10 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
         return false;
       },
       [&](PageCommand& call) { return impl.commandHandler && impl.commandHandler(app, call); }};
-  dispatchPageCommand(targets, std::move(command));
+  // A value that is no message at all is refused like any other call without the key.
+  std::optional<std::string> text = messageText(value);
+  answerBridgeMessage(text ? std::string_view(*text) : std::string_view(), impl.bridgeKey, channel.label, targets,
+                      std::move(answer));
   return TRUE;
 }
 

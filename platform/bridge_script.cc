@@ -5,23 +5,61 @@
 namespace platform {
 
 std::string bridgeScript(std::string_view key) {
-  // The key lives only in this closure; the page's own scripts never see it
-  // unless they read this script's text.
+  // The key lives only in this closure, and only in texts that the closure
+  // writes itself. Page code may replace any global or prototype once this
+  // script has run, so everything called later is taken here, nothing at call
+  // time goes through an iterator, and the message is joined from strings
+  // rather than serialised from an object: an object would consult toJSON and
+  // getters that page code can define.
   std::string script = R"JS((() => {
   "use strict";
-  const key = KEY;
   const channel = window.webkit.messageHandlers[CHANNEL];
-  const bareText = (error) => Promise.reject(error instanceof Error ? error.message : error);
-  const payloadOf = (args) => {
-    if (args instanceof ArrayBuffer) return { bytes: Array.from(new Uint8Array(args)) };
-    if (ArrayBuffer.isView(args))
-      return { bytes: Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)) };
-    return { json: args === undefined ? null : args };
+  const head = HEAD;
+  const { apply, getOwnPropertyDescriptor, getPrototypeOf } = Reflect;
+  const post = channel.postMessage;
+  const stringify = JSON.stringify;
+  const toText = String;
+  const then = Promise.prototype.then;
+  const reject = Promise.reject.bind(Promise);
+  const ErrorType = Error;
+  const isView = ArrayBuffer.isView;
+  const Bytes = Uint8Array;
+  const getter = (prototype, name) => getOwnPropertyDescriptor(prototype, name).get;
+  const bufferLength = getter(ArrayBuffer.prototype, "byteLength");
+  const viewGetters = [getPrototypeOf(Uint8Array.prototype), DataView.prototype].map((prototype) =>
+    ["buffer", "byteOffset", "byteLength"].map((name) => getter(prototype, name)));
+
+  // The engine's own getters are the brand checks: each throws for any other
+  // kind of object, and none can be replaced by the page once taken.
+  const byteRange = (args) => {
+    try {
+      return [args, 0, apply(bufferLength, args, [])];
+    } catch {}
+    if (!isView(args)) return null;
+    for (let i = 0; i < viewGetters.length; i++) {
+      const getters = viewGetters[i];
+      try {
+        return [apply(getters[0], args, []), apply(getters[1], args, []), apply(getters[2], args, [])];
+      } catch {}
+    }
+    return null;
   };
+  const payloadOf = (args) => {
+    const range = byteRange(args);
+    if (range === null) {
+      const json = stringify(args === undefined ? null : args);
+      return json === undefined ? "{}" : "{\"json\":" + json + "}";
+    }
+    const bytes = new Bytes(range[0], range[1], range[2]);
+    let list = "";
+    for (let i = 0; i < range[2]; i++) list += (i === 0 ? "" : ",") + bytes[i];
+    return "{\"bytes\":[" + list + "]}";
+  };
+  const bareText = (error) => reject(error instanceof ErrorType ? error.message : error);
   const invoke = (cmd, args = {}) => {
     try {
-      return channel.postMessage(JSON.stringify({ key, cmd: String(cmd), payload: payloadOf(args) }))
-        .catch(bareText);
+      const message = head + stringify(toText(cmd)) + ",\"payload\":" + payloadOf(args) + "}";
+      return apply(then, apply(post, channel, [message]), [undefined, bareText]);
     } catch (error) {
       return bareText(error);
     }
@@ -36,44 +74,11 @@ std::string bridgeScript(std::string_view key) {
   auto replace = [&](std::string_view placeholder, const std::string& value) {
     script.replace(script.find(placeholder), placeholder.size(), value);
   };
-  replace("KEY", nlohmann::json(std::string(key)).dump());
+  // The message's opening, key included, as the script's string literal.
+  const std::string head = R"({"key":)" + nlohmann::json(std::string(key)).dump() + R"(,"cmd":)";
   replace("CHANNEL", nlohmann::json(std::string(kBridgeChannel)).dump());
+  replace("HEAD", nlohmann::json(head).dump());
   return script;
-}
-
-std::optional<BridgeMessage> parseBridgeMessage(std::string_view json) {
-  nlohmann::json message = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (!message.is_object()) return std::nullopt;
-  auto key = message.find("key");
-  auto command = message.find("cmd");
-  auto payload = message.find("payload");
-  if (key == message.end() || !key->is_string() || command == message.end() || !command->is_string() ||
-      payload == message.end() || !payload->is_object() || payload->size() != 1)
-    return std::nullopt;
-
-  BridgeMessage parsed{key->get<std::string>(), command->get<std::string>(), nlohmann::json()};
-  if (auto value = payload->find("json"); value != payload->end()) {
-    parsed.payload = *value;
-  } else if (auto bytes = payload->find("bytes"); bytes != payload->end() && bytes->is_array()) {
-    std::vector<std::uint8_t> data;
-    data.reserve(bytes->size());
-    for (const auto& byte : *bytes) {
-      if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) return std::nullopt;
-      data.push_back(static_cast<std::uint8_t>(byte.get<std::uint64_t>()));
-    }
-    parsed.payload = std::move(data);
-  } else {
-    return std::nullopt;
-  }
-  return parsed;
-}
-
-bool keysMatch(std::string_view expected, std::string_view given) {
-  if (expected.size() != given.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
-  return difference == 0;
 }
 
 }  // namespace platform

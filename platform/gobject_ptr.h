@@ -54,4 +54,10 @@ struct GBytesDeleter {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
+struct GStrvDeleter {
+  void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
+};
+/// Owns a NULL-terminated string array such as g_get_environ() returns.
+using GStrvPtr = std::unique_ptr<gchar*[], GStrvDeleter>;
+
 }  // namespace platform

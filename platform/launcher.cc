@@ -71,14 +71,19 @@ std::optional<std::string> currentDirectory() {
 }  // namespace
 
 std::vector<Candidate> launcherCandidates(std::string_view text, bool wsl, const std::optional<std::string>& cwd) {
-  std::string plain(text);
   std::vector<Candidate> candidates;
+  if (text.starts_with('-')) return candidates;
+  std::string plain(text);
   if (wsl) candidates.push_back({"wslview", {wslForm(text, cwd)}});
   candidates.push_back({"xdg-open", {plain}});
   candidates.push_back({"gio", {"open", plain}});
   candidates.push_back({"gnome-open", {plain}});
   candidates.push_back({"kde-open", {plain}});
   return candidates;
+}
+
+std::string launcherSearchPath(const char* path) {
+  return path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
 }
 
 std::optional<std::string> startDetached(const Candidate& candidate) { return startDetached(candidate, ::setsid); }
@@ -100,13 +105,18 @@ std::optional<std::string> startDetached(const Candidate& candidate, pid_t (*new
   // grandchild right before exec; GLib's pipe cannot carry its failure, hence
   // the report pipe above. Standard input is /dev/null unless
   // G_SPAWN_CHILD_INHERITS_STDIN is given; GLib 2.74 can also say so.
-  unsigned flagBits = G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
+  // GLib searches the PATH of the environment it is given; with PATH unset it
+  // would fall back to a list that ends in the current folder.
+  GStrvPtr environment(g_get_environ());
+  environment.reset(g_environ_setenv(environment.release(), "PATH",
+                                     launcherSearchPath(g_getenv("PATH")).c_str(), TRUE));
+  unsigned flagBits = G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
 #if GLIB_CHECK_VERSION(2, 74, 0)
   flagBits |= G_SPAWN_STDIN_FROM_DEV_NULL;
 #endif
   auto flags = static_cast<GSpawnFlags>(flagBits);
   GError* rawError = nullptr;
-  gboolean spawned = g_spawn_async(nullptr, argv.data(), nullptr, flags, startSession, &setup, nullptr, &rawError);
+  gboolean spawned = g_spawn_async(nullptr, argv.data(), environment.get(), flags, startSession, &setup, nullptr, &rawError);
   GErrorPtr error(rawError);
 
   closePipeEnd(report[1]);

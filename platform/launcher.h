@@ -19,11 +19,18 @@ struct Candidate {
 /// The programs that may open `text`, in the order they are tried: "wslview"
 /// with the text's WSL form (only when `wsl`; see wslForm), then "xdg-open"
 /// TEXT, "gio" "open" TEXT, "gnome-open" TEXT and "kde-open" TEXT. The text is
-/// passed on as one argument, exactly as given.
+/// passed on as one argument, exactly as given. None for a text that begins
+/// with "-": every launcher would read it as one of its options.
 std::vector<Candidate> launcherCandidates(std::string_view text, bool wsl, const std::optional<std::string>& cwd);
 
-/// Starts `candidate` detached, without a shell: the name is searched in PATH
-/// as execvp does, standard input, output and error are /dev/null, and the
+/// The folders a launcher's name is searched in: `path` (the value of PATH),
+/// or "/usr/local/bin:/usr/bin:/bin" when it is unset or empty, so that the
+/// current folder is never searched unless PATH itself names it.
+std::string launcherSearchPath(const char* path);
+
+/// Starts `candidate` detached, without a shell: the name is searched in
+/// launcherSearchPath(PATH) as execvp does, and the program gets that PATH in
+/// the host's environment; standard input, output and error are /dev/null; the
 /// program runs in a session of its own as a grandchild that is not the
 /// caller's child (the intermediate child exits at once and is the only
 /// process waited for). Returns nothing once the program has been executed, or
@@ -45,7 +52,8 @@ std::optional<std::string> startFirst(const std::vector<Candidate>& candidates);
 
 /// Opens `text` with the first launcher that starts: the candidates for this
 /// system (isWsl(), the working directory) tried with startFirst. Reads no
-/// environment variable itself; only the PATH search does.
+/// environment variable itself; only the PATH search does. A text that begins
+/// with "-" starts nothing ("no launcher to try").
 std::optional<std::string> openWithLauncherChain(std::string_view text);
 
 }  // namespace platform

@@ -18,34 +18,6 @@ void setIcon(GtkWindow* window, const RgbaImage& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
-// The page must stay on its own origin: only then does the bridge, and the key
-// inside it, never reach another page. Links leave through the host's commands.
-gboolean keepPageOnOrigin(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
-  const std::string& origin = *static_cast<const std::string*>(data);
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      std::string_view target = uri ? uri : "";
-      bool sameOrigin = target.substr(0, origin.size()) == origin &&
-                        (target.size() == origin.size() || target[origin.size()] == '/' ||
-                         target[origin.size()] == '?' || target[origin.size()] == '#');
-      if (!sameOrigin) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
 void onWindowDestroyed(GtkWidget* widget, gpointer data) {
   auto& impl = *static_cast<App::Impl*>(data);
   // During clean-up the windows are destroyed on purpose; nothing more to do.
@@ -97,8 +69,8 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
   auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const ContentSource& content = impl.bundle.content;
-  auto origin = std::make_unique<std::string>(content.scheme + "://" + content.host);
-  if (content.registerOn) content.registerOn(context.get(), *origin);
+  const std::string origin = content.scheme + "://" + content.host;
+  if (content.registerOn) content.registerOn(context.get(), origin);
   installBridge(app, impl, manager.get(), settings.label);
 
   auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
@@ -108,14 +80,12 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   webkit_settings_set_enable_developer_extras(webSettings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings, FALSE);
 
-  std::string startUrl = *origin + "/" + settings.url;
-  g_signal_connect_data(webView, "decide-policy", G_CALLBACK(keepPageOnOrigin), origin.release(),
-                        [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
-                        GConnectFlags(0));
+  handle->startUrl = origin + "/" + settings.url;
+  guardWebView(impl, context.get(), webView, origin);
   gtk_box_pack_end(handle->box, GTK_WIDGET(webView), TRUE, TRUE, 0);
 
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
-  webkit_web_view_load_uri(webView, startUrl.c_str());
+  webkit_web_view_load_uri(webView, handle->startUrl.c_str());
   if (settings.visible) gtk_widget_show_all(window);
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
 

@@ -3,7 +3,6 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <string_view>
 
@@ -26,8 +25,6 @@ struct SoupHeadersUnref {
 };
 using SoupHeadersPtr = std::unique_ptr<SoupMessageHeaders, SoupHeadersUnref>;
 
-constexpr std::size_t kBodyReadSize = 1024;
-
 // What the context keeps for the scheme's lifetime.
 struct SchemeHandler {
   std::string origin;
@@ -47,23 +44,6 @@ void failRequest(WebKitURISchemeRequest* request, GQuark domain, const char* mes
 
 void collectHeader(const char* name, const char* value, gpointer userData) {
   static_cast<HeaderList*>(userData)->emplace_back(name, value);
-}
-
-std::vector<std::uint8_t> readBody(WebKitURISchemeRequest* request) {
-  std::vector<std::uint8_t> body;
-  const auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;
-  std::array<std::uint8_t, kBodyReadSize> chunk{};
-  for (;;) {
-    GError* rawError = nullptr;
-    const gssize count =
-        g_input_stream_read(stream.get(), chunk.data(), chunk.size(), nullptr, &rawError);
-    const GErrorPtr error(rawError);
-    if (count < 0) break;
-    body.insert(body.end(), chunk.begin(), chunk.begin() + count);
-    if (static_cast<std::size_t>(count) < chunk.size()) break;
-  }
-  return body;
 }
 
 // HTTP header values the engine accepts as text: visible ASCII, space, tab.
@@ -121,7 +101,8 @@ void handleRequest(WebKitURISchemeRequest* request, gpointer userData) {
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     soup_message_headers_foreach(headers, collectHeader, &record.headers);
   }
-  record.body = readBody(request);
+  // The body plays no part in the answer, and a page can send one of any
+  // size: it is never read.
   if (!canFormRequest(record.url, record.method)) {
     failRequest(request, G_URI_ERROR, "Internal server error: could not create request.");
     return;

@@ -96,7 +96,7 @@ async function bridgeKey(app) {
           if (seen.has(script.scriptId)) continue;
           seen.add(script.scriptId);
           const { scriptSource } = await app.command("Debugger.getScriptSource", { scriptId: script.scriptId });
-          const found = /const key = "([^"]*)"/.exec(scriptSource);
+          const found = /const head = "\{\\"key\\":\\"([^\\]*)\\"/.exec(scriptSource);
           if (found) return found[1];
         }
         return null;
@@ -222,7 +222,7 @@ describe("bridge, with every launcher program on PATH", () => {
     const texts = [
       "/etc/passwd",
       "; rm -rf /",
-      "-n x",
+      " -n x",
       `a b 'c' "d"`,
       `$(touch ${marker})`,
       "`touch " + marker + "`",
@@ -244,6 +244,15 @@ describe("bridge, with every launcher program on PATH", () => {
     const sorted = (list) => [...list].sort();
     assert.deepEqual(sorted(runs.map((run) => JSON.stringify(run.args))), sorted(texts.map((text) => JSON.stringify([text]))));
     assert.equal(existsSync(marker), false, "no shell interpreted the text");
+  });
+
+  test("a text that begins with \"-\" resolves with null and reaches no launcher", async () => {
+    clearRuns(launchers);
+    for (const text of ["-", "-n x", "--help", "--version", "-https://zevrin.lk/"])
+      assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), { ok: null }, text);
+    // A call that does open, answered after all of the above.
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), { ok: null });
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://zevrin.lk/after"] }]);
   });
 
   test("every call gets its own reply: 20 parallel opens and 10 unknown commands", async () => {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge_message.h"
 #include "bridge_script.h"
 #include "dispatch.h"
 #include "stack_thread.h"
@@ -38,6 +39,56 @@ TEST(BridgeMessage, RefusesAnythingElse) {
     EXPECT_FALSE(parseBridgeMessage(text)) << text;
 }
 
+/// A message whose arguments are `depth` arrays one inside the other; the
+/// message's own object and its payload add two levels.
+std::string nestedMessage(std::size_t depth) {
+  return R"({"key":"k","cmd":"c","payload":{"json":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+}
+
+/// A message of exactly `size` bytes, its arguments a string that fills it.
+std::string messageOfSize(std::size_t size) {
+  const std::string head = R"({"key":"k","cmd":"c","payload":{"json":")", tail = R"("}})";
+  return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+}
+
+TEST(BridgeMessage, ReadsUpToItsLimitsAndNothingBeyond) {
+  using platform::kMaxBridgeMessageBytes;
+  using platform::kMaxBridgeMessageDepth;
+  EXPECT_TRUE(parseBridgeMessage(nestedMessage(kMaxBridgeMessageDepth - 2)));
+  EXPECT_FALSE(parseBridgeMessage(nestedMessage(kMaxBridgeMessageDepth - 1)));
+  EXPECT_TRUE(parseBridgeMessage(messageOfSize(kMaxBridgeMessageBytes)));
+  EXPECT_FALSE(parseBridgeMessage(messageOfSize(kMaxBridgeMessageBytes + 1)));
+}
+
+TEST(BridgeMessage, StopsADeepNestingWithoutRecursion) {
+  // Far deeper than any stack could recurse through, on a small stack.
+  std::string deep(4 * 1024 * 1024, '[');
+  std::optional<platform::BridgeMessage> parsed = platform::BridgeMessage{};
+  platform::runOnThreadWithStack(64 * 1024, [&] {
+    parsed = parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"json":)" + deep);
+  });
+  EXPECT_FALSE(parsed);
+  std::string objects;
+  for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
+  EXPECT_FALSE(parseBridgeMessage(objects));
+}
+
+TEST(BridgeMessage, AMessageBeyondTheLimitsIsRefusedLikeOneWithoutTheKey) {
+  platform::PermissionTables tables;
+  int handled = 0;
+  platform::DispatchTargets targets{tables, nullptr, [&](platform::PageCommand&) { return ++handled, false; }};
+  for (const std::string& text : {nestedMessage(platform::kMaxBridgeMessageDepth),
+                                  messageOfSize(platform::kMaxBridgeMessageBytes + 1),
+                                  std::string(R"({"key":"x","cmd":"c","payload":{"json":{}}})"), std::string()}) {
+    std::optional<platform::ReplyValue> reply;
+    platform::answerBridgeMessage(text, "k", "main", targets,
+                                  platform::Reply([&](platform::ReplyValue value) { reply = std::move(value); }));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(std::string(platform::kBridgeRefusal), std::get<platform::ReplyError>(*reply).message);
+  }
+  EXPECT_EQ(0, handled);
+}
+
 TEST(BridgeKey, MatchesOnlyTheSameBytes) {
   EXPECT_TRUE(platform::keysMatch("abcdefghijklmnopqrst", "abcdefghijklmnopqrst"));
   EXPECT_FALSE(platform::keysMatch("abcdefghijklmnopqrst", "abcdefghijklmnopqrsT"));
@@ -45,9 +96,10 @@ TEST(BridgeKey, MatchesOnlyTheSameBytes) {
   EXPECT_FALSE(platform::keysMatch("abcdefghijklmnopqrst", ""));
 }
 
-TEST(BridgeScript, CarriesTheKeyAsAStringLiteral) {
+TEST(BridgeScript, CarriesTheKeyInsideTheMessageOpening) {
+  // The opening is a JSON text inside a script string literal: escaped twice.
   std::string script = platform::bridgeScript("a\"b\\c");
-  EXPECT_NE(std::string::npos, script.find(R"(const key = "a\"b\\c";)"));
+  EXPECT_NE(std::string::npos, script.find(R"(const head = "{\"key\":\"a\\\"b\\\\c\",\"cmd\":";)"));
   EXPECT_NE(std::string::npos, script.find("__HOST__"));
 }
 

@@ -175,6 +175,52 @@ TEST(LauncherCandidates, PutsWslviewFirstUnderWsl) {
   }
 }
 
+TEST(LauncherCandidates, NoneForATextThatReadsAsAnOption) {
+  for (const char* text : {"-", "-h", "--version", "--help=x", "-/etc/hosts"}) {
+    EXPECT_TRUE(launcherCandidates(text, false, "/home/u").empty()) << text;
+    EXPECT_TRUE(launcherCandidates(text, true, "/home/u").empty()) << text;
+  }
+  // Only the first character counts.
+  EXPECT_EQ(4u, launcherCandidates(" -h", false, "/home/u").size());
+  EXPECT_EQ(4u, launcherCandidates("a-b", false, "/home/u").size());
+}
+
+TEST(LauncherSearchPath, FallsBackToTheSystemFoldersWithoutPath) {
+  EXPECT_EQ("/usr/local/bin:/usr/bin:/bin", launcherSearchPath(nullptr));
+  EXPECT_EQ("/usr/local/bin:/usr/bin:/bin", launcherSearchPath(""));
+  EXPECT_EQ("/opt/x/bin:/usr/bin", launcherSearchPath("/opt/x/bin:/usr/bin"));
+  EXPECT_EQ(":/usr/bin", launcherSearchPath(":/usr/bin"));
+}
+
+/// PATH unset and the working directory changed for a fixture's lifetime.
+class NoPathIn {
+ public:
+  explicit NoPathIn(const std::filesystem::path& folder) : savedDir_(std::filesystem::current_path()) {
+    if (const char* path = ::getenv("PATH")) savedPath_ = path;
+    ::unsetenv("PATH");
+    std::filesystem::current_path(folder);
+  }
+  ~NoPathIn() {
+    std::filesystem::current_path(savedDir_);
+    if (savedPath_) ::setenv("PATH", savedPath_->c_str(), 1);
+  }
+
+ private:
+  std::filesystem::path savedDir_;
+  std::optional<std::string> savedPath_;
+};
+
+TEST(StartDetached, WithoutPathSearchesTheSystemFoldersAndNeverTheCurrentOne) {
+  TempDir dir;
+  dir.write("zevrin-test-launcher", "#!/bin/sh\ntouch ran\n", 0755);
+  NoPathIn noPath(dir.path());
+  auto error = startDetached({"zevrin-test-launcher", {}});
+  ASSERT_TRUE(error);
+  EXPECT_EQ("Failed to execute child process \u201czevrin-test-launcher\u201d (No such file or directory)", *error);
+  // A program of the system folders is found as before.
+  EXPECT_EQ(std::nullopt, startDetached({"true", {}}));
+}
+
 TEST(StartDetached, PassesTheTextAsOneUnchangedArgument) {
   FakeLaunchers fakes;
   fakes.install("xdg-open");
@@ -347,6 +393,12 @@ TEST(OpenWithLauncherChain, OpensWithTheFirstLauncherOnThisSystem) {
   ASSERT_TRUE(report);
   EXPECT_EQ(std::vector<std::string>{"https://example.com/x"}, report->args);
   expectDetached(*report);
+}
+
+TEST(OpenWithLauncherChain, StartsNothingForATextThatReadsAsAnOption) {
+  FakeLaunchers fakes;
+  fakes.install("xdg-open");
+  EXPECT_EQ("no launcher to try", openWithLauncherChain("--help"));
 }
 
 TEST(OpenWithLauncherChain, ReportsWhenNothingCanOpen) {

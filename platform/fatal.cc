@@ -1,0 +1,14 @@
+#include "fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+void abortWithDiagnostic(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+/// Ends a run that cannot go on: writes `line` and a newline to standard error
+/// and aborts. The one way every failed start ends.
+[[noreturn]] void abortWithDiagnostic(std::string_view line);
+
+}  // namespace platform
