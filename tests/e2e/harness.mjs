@@ -134,18 +134,18 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 }
 
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
-export async function launch(display, { env = {}, args = [], inspect = true, program = executable } = {}) {
+/// A variable that `env` sets to null is left out of the program's environment.
+export async function launch(display, { env = {}, args = [], inspect = true, program = executable, cwd } = {}) {
   const port = await freePort();
-  const child = spawn(program, args, {
-    env: {
-      ...process.env,
-      DISPLAY: display,
-      NO_AT_BRIDGE: "1",
-      ...(inspect ? { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` } : {}),
-      ...env,
-    },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const environment = {
+    ...process.env,
+    DISPLAY: display,
+    NO_AT_BRIDGE: "1",
+    ...(inspect ? { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` } : {}),
+    ...env,
+  };
+  for (const [name, value] of Object.entries(environment)) if (value === null) delete environment[name];
+  const child = spawn(program, args, { env: environment, cwd, stdio: ["ignore", "pipe", "pipe"] });
   const app = new RunningApp(child, display, port);
   if (inspect) await app.connect();
   return app;
@@ -167,7 +167,22 @@ export class RunningApp {
     this.pending = new Map();
   }
 
-  async connect() {
+  async connect({ timeout = 60000 } = {}) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      try {
+        await this.connectOnce(deadline);
+        return;
+      } catch (error) {
+        // A page that went away meanwhile (its web process ended) is replaced
+        // by a new one: try again with that.
+        if (this.child.exitCode !== null || this.child.signalCode !== null || Date.now() > deadline) throw error;
+        this.socket?.close();
+      }
+    }
+  }
+
+  async connectOnce(deadline) {
     // A socket opened before the page exists is never told of it: wait until
     // the inspector's listing shows the page, then connect.
     await waitFor(
@@ -180,24 +195,51 @@ export class RunningApp {
           return false;
         }
       },
-      { what: "the inspector", interval: 100, timeout: 30000 },
+      { what: "the inspector", interval: 100, timeout: Math.max(0, deadline - Date.now()) },
     );
     // The engine announces the page right after the socket opens, often in the
-    // same read: listen from the start.
-    let announced;
-    const target = new Promise((resolve) => (announced = resolve));
-    this.socket = await new Promise((resolve, reject) => {
+    // same read: listen from the start. A page that is gone before it is
+    // announced never is: the socket then closes, or the wait gives up.
+    let announced, notAnnounced;
+    const target = new Promise((resolve, reject) => ((announced = resolve), (notAnnounced = reject)));
+    const socket = await new Promise((resolve, reject) => {
       const socket = new WebSocket(`ws://127.0.0.1:${this.port}/socket/1/1/WebPage`);
       socket.onmessage = (event) => this.onMessage(JSON.parse(event.data), announced);
       socket.onopen = () => resolve(socket);
       socket.onerror = () => reject(new Error("the inspector refused the connection"));
+      socket.onclose = () => {
+        notAnnounced(new Error("the inspector closed the connection"));
+        for (const waiter of this.pending.values()) waiter({ error: { message: "the inspector closed the connection" } });
+        this.pending.clear();
+      };
     });
-    this.targetId = await target;
+    this.socket = socket;
+    let timer;
+    const expired = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error("the page was not announced")), Math.min(10000, deadline - Date.now()));
+    });
+    try {
+      this.targetId = await Promise.race([target, expired]);
+    } finally {
+      clearTimeout(timer);
+    }
     await this.waitForLoad();
   }
 
+  /// Connects again once the page has been loaded anew by a new web process:
+  /// the old connection's page is gone, and so are its unanswered commands.
+  async reconnect() {
+    this.socket?.close();
+    this.pending.clear();
+    await this.connect();
+  }
+
   onMessage(message, onTarget) {
-    if (message.method === "Target.targetCreated") onTarget?.(message.params.targetInfo.targetId);
+    // A page that a new web process loads is a new target: commands go to the newest.
+    if (message.method === "Target.targetCreated") {
+      this.targetId = message.params.targetInfo.targetId;
+      onTarget?.(this.targetId);
+    }
     if (message.method !== "Target.dispatchMessageFromTarget") return;
     const inner = JSON.parse(message.params.message);
     const waiter = this.pending.get(inner.id);
@@ -252,15 +294,21 @@ export class RunningApp {
   async waitForLoad() {
     await waitFor(
       async () => {
+        // A page whose web process has ended never answers; connect() then
+        // tries again with the page that replaces it.
+        let timer;
+        const unanswered = new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error("the page does not answer")), 5000);
+        });
+        const loaded = this.evaluate(`location.origin === "app://localhost" && document.readyState === "complete"`)
+          .catch(() => false);
         try {
-          return await this.evaluate(
-            `location.origin === "app://localhost" && document.readyState === "complete"`,
-          );
-        } catch {
-          return false;
+          return await Promise.race([loaded, unanswered]);
+        } finally {
+          clearTimeout(timer);
         }
       },
-      { what: "the page's load" },
+      { what: "the page's load", timeout: 30000 },
     );
   }
 
