@@ -1,14 +1,19 @@
 // The counter page in the real window: real keys and clicks through the X
 // server, the real engine's number inputs, layout and styles as drawn.
 //
-// One launched app serves every check below, in order: each test leaves the
-// counter in a state the next one starts from or resets it itself.
+// Each test sets up the state it starts from, so any one of them runs alone
+// or in any order: the checks of a fresh start launch a run of their own, the
+// rest share one run and reset the counter first. Every wait is for a
+// condition, with time-outs meant for a loaded machine.
 
-import { describe, it, before, after } from "node:test";
+import { describe, it, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startDisplay, launch, waitFor } from "./harness.mjs";
 
 const NOTES = [5000, 1000, 500, 100, 50, 20];
+const ZEROS = NOTES.map(() => "0");
+// How long a wait for the page may take on a loaded machine.
+const SETTLE = 30000;
 const PROMPT = "Enter number of notes you have for each denomination.";
 const EMPTY_PANEL = "result rounded-3 text-white empty";
 const FULL_PANEL = "result rounded-3 text-white";
@@ -64,11 +69,10 @@ const INSTALL_RECORDER = `(() => {
   return true;
 })()`;
 
-describe("counter page in the real window", () => {
-  let display;
-  let app;
-
-  const snapshot = () => app.evaluate(SNAPSHOT);
+// The counter of a running app, as a test drives and reads it; `run.app` is
+// read at each call, so a suite can make the driver before it launches.
+function driverFor(run) {
+  const snapshot = () => run.app.evaluate(SNAPSHOT);
 
   // Waits until the counter shows `expected` (a subset of the snapshot's keys);
   // on time-out fails with the difference.
@@ -81,7 +85,7 @@ describe("counter page in the real window", () => {
           last = pick(await snapshot());
           return JSON.stringify(last) === JSON.stringify(expected);
         },
-        { timeout: 5000, what },
+        { timeout: SETTLE, what },
       );
     } catch {
       assert.deepEqual(last, expected, what);
@@ -93,14 +97,14 @@ describe("counter page in the real window", () => {
   // field that already has focus raises no focus and places the caret, so
   // there the user selects the text with Ctrl+A.
   async function focusField(note) {
-    if ((await app.evaluate(`document.activeElement.id`)) === `input_${note}`) await app.key("ctrl+a");
-    else await app.click(`#input_${note}`);
+    if ((await run.app.evaluate(`document.activeElement.id`)) === `input_${note}`) await run.app.key("ctrl+a");
+    else await run.app.click(`#input_${note}`);
     await waitFor(
       () =>
-        app.evaluate(
+        run.app.evaluate(
           `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
         ),
-      { timeout: 5000, what: `input_${note} focused with its text selected` },
+      { timeout: SETTLE, what: `input_${note} focused with its text selected` },
     );
   }
 
@@ -108,15 +112,15 @@ describe("counter page in the real window", () => {
   // events they raised, once all of them have landed.
   async function keysInto(note, keys) {
     await focusField(note);
-    await app.evaluate(`__inputs.length = 0`);
-    await app.key(...keys);
+    await run.app.evaluate(`__inputs.length = 0`);
+    await run.app.key(...keys);
     const count = keys.filter((key) => !CARET_KEYS.has(key)).length;
     return waitFor(
       async () => {
-        const inputs = await app.evaluate(`__inputs`);
+        const inputs = await run.app.evaluate(`__inputs`);
         return inputs.length >= count && inputs;
       },
-      { timeout: 5000, what: `${count} input events from ${keys.join(" ")}` },
+      { timeout: SETTLE, what: `${count} input events from ${keys.join(" ")}` },
     );
   }
 
@@ -124,7 +128,7 @@ describe("counter page in the real window", () => {
   // would: for setting up states and for texts the number input does not take
   // key by key. Returns what the recorder saw, one entry a field.
   async function setTexts(texts) {
-    return app.evaluate(`(() => {
+    return run.app.evaluate(`(() => {
       __inputs.length = 0;
       for (const [id, text] of ${JSON.stringify(Object.entries(texts))}) {
         const field = document.getElementById(id);
@@ -138,9 +142,75 @@ describe("counter page in the real window", () => {
   const setByScript = async (note, text) => (await setTexts({ [`input_${note}`]: text }))[0];
   const setCounts = (texts) => setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
 
+  // Waits until the field has focus with its whole text `text` selected.
+  const selected = (note, text, what) =>
+    waitFor(
+      () => run.app.evaluate(`document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`),
+      { timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected` },
+    );
+
+  return { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, selected };
+}
+
+describe("counter page at a fresh start", () => {
+  let display;
+
   before(async () => {
     display = await startDisplay();
-    app = await launch(display.display);
+  });
+
+  after(async () => {
+    await display?.stop();
+  });
+
+  // Launches a run of its own, waits for the start state (the 5000 field
+  // focused by autofocus, its 0 selected by the counter on a later turn), hands
+  // it and its driver to `check` and ends it with Ctrl+Q.
+  async function withFreshRun(check) {
+    const app = await launch(display.display);
+    try {
+      const counter = driverFor({ app });
+      await app.evaluate(INSTALL_RECORDER);
+      await counter.selected(5000, "0", "the 5000 field focused by autofocus with its 0 selected");
+      await check(app, counter);
+      await app.key("ctrl+q");
+      const { code } = await app.exit();
+      assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
+    } finally {
+      app.kill();
+    }
+  }
+
+  it("opens with the 5000 field focused, its 0 selected, every row at 0 and the prompt", async () => {
+    await withFreshRun(async (app, counter) => {
+      const state = await counter.snapshot();
+      assert.deepEqual(state, {
+        ids: NOTES.map((note) => `input_${note}`),
+        labels: ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"],
+        values: ["0", "0", "0", "0", "0", "0"],
+        lines: ["", "", "", "", "", ""],
+        disabled: [true, true, true, true, true, true],
+        panelClass: EMPTY_PANEL,
+        total: PROMPT,
+        title: "",
+        panelButtons: 0,
+        active: "input_5000",
+        selection: "0",
+      });
+    });
+  });
+
+});
+
+describe("counter page in the real window", () => {
+  let display;
+  let app;
+  const run = {};
+  const { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts } = driverFor(run);
+
+  before(async () => {
+    display = await startDisplay();
+    app = run.app = await launch(display.display);
     await app.evaluate(INSTALL_RECORDER);
   });
 
@@ -159,27 +229,11 @@ describe("counter page in the real window", () => {
     }
   });
 
-  it("opens with the 5000 field focused, its 0 selected, every row at 0 and the prompt", async () => {
-    // The focus comes from autofocus and the selection from the counter's port,
-    // on a later turn: wait for both.
-    await waitFor(
-      () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
-      { what: "the 5000 field focused with its 0 selected" },
-    );
-    const state = await snapshot();
-    assert.deepEqual(state, {
-      ids: NOTES.map((note) => `input_${note}`),
-      labels: ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"],
-      values: ["0", "0", "0", "0", "0", "0"],
-      lines: ["", "", "", "", "", ""],
-      disabled: [true, true, true, true, true, true],
-      panelClass: EMPTY_PANEL,
-      total: PROMPT,
-      title: "",
-      panelButtons: 0,
-      active: "input_5000",
-      selection: "0",
-    });
+  // Every counter at 0, the 5000 field focused with its 0 selected.
+  beforeEach(async () => {
+    await setCounts(ZEROS);
+    await focusField(5000);
+    await shows({ values: ZEROS, panelClass: EMPTY_PANEL, active: "input_5000", selection: "0" }, "the counter reset");
   });
 
   it("shows line values and the total as digits are typed, and rewrites an emptied field to 0 at once", async () => {
@@ -197,7 +251,7 @@ describe("counter page in the real window", () => {
 
     await app.key("Tab");
     await waitFor(() => app.evaluate(`document.activeElement.id === "input_1000" && String(getSelection()) === "0"`), {
-      timeout: 5000,
+      timeout: SETTLE,
       what: "Tab to the 1000 field",
     });
     await app.type("2");
@@ -211,13 +265,13 @@ describe("counter page in the real window", () => {
 
     await app.key("shift+Tab");
     await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "3"`), {
-      timeout: 5000,
+      timeout: SETTLE,
       what: "Shift+Tab back to the 5000 field with its 3 selected",
     });
     await app.evaluate(`__inputs.length = 0`);
     await app.key("BackSpace");
     const [emptied] = await waitFor(() => app.evaluate(`__inputs.length === 1 && __inputs`), {
-      timeout: 5000,
+      timeout: SETTLE,
       what: "the input event of BackSpace",
     });
     // Within the very event that emptied it, the field already shows 0.
@@ -404,7 +458,7 @@ describe("counter page in the real window", () => {
           app.evaluate(
             `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`,
           ),
-        { timeout: 5000, what: `label of ${note}: field focused with ${text} selected` },
+        { timeout: SETTLE, what: `label of ${note}: field focused with ${text} selected` },
       );
     }
     await setCounts(["0", "0", "0", "0", "0", "0"]);
@@ -416,15 +470,18 @@ describe("counter page in the real window", () => {
     for (let step = 0; step < 5; step++) {
       await app.key("Tab");
       await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (visited.at(-1) ?? "input_5000"), {
-        timeout: 5000,
+        timeout: SETTLE,
         what: "focus to move on Tab",
       });
       visited.push(await app.evaluate(`document.activeElement.id`));
     }
     assert.deepEqual(visited, ["input_1000", "input_500", "input_100", "input_50", "input_20"]);
-    // One more Tab leaves the last field for no button or link of the page.
+    // One more Tab leaves the last field, and the page, for no button or link of it.
     await app.key("Tab");
-    const past = await app.evaluate(`document.activeElement.tagName`);
+    const past = await waitFor(
+      () => app.evaluate(`document.activeElement.id !== "input_20" && document.activeElement.tagName`),
+      { timeout: SETTLE, what: "focus to leave the last field on Tab" },
+    );
     assert.ok(!["BUTTON", "A"].includes(past), past);
     await focusField(20);
 
@@ -432,7 +489,7 @@ describe("counter page in the real window", () => {
     for (let step = 0; step < 5; step++) {
       await app.key("shift+Tab");
       await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (back.at(-1) ?? "input_20"), {
-        timeout: 5000,
+        timeout: SETTLE,
         what: "focus to move on Shift+Tab",
       });
       back.push(await app.evaluate(`document.activeElement.id`));
