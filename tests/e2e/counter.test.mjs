@@ -17,6 +17,8 @@ const SETTLE = 30000;
 const PROMPT = "Enter number of notes you have for each denomination.";
 const EMPTY_PANEL = "result rounded-3 text-white empty";
 const FULL_PANEL = "result rounded-3 text-white";
+// Where a test clicks into a count field.
+const PLACES = ["left", "middle", "right"];
 
 // Keys that move the caret and raise no `input` event.
 const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
@@ -43,12 +45,15 @@ const SNAPSHOT = `(() => {
   };
 })()`;
 
-// Records every `input` event of the six fields: the text the engine reports
+// Counts the page's click events (window.__clicks), so a test knows a real
+// click has been handled. Records every `input` event of the six fields: the text the engine reports
 // before the counter handles it (a capturing listener on the document) and
 // what the page shows once the counter's own listener has run (a listener on
 // the field added after the counter's, so it runs right after it, within the
 // same event).
 const INSTALL_RECORDER = `(() => {
+  window.__clicks = 0;
+  document.addEventListener("click", () => __clicks++, true);
   window.__inputs = [];
   const seen = new Map();
   document.addEventListener("input", (event) => seen.set(event.target, event.target.value), true);
@@ -142,6 +147,17 @@ function driverFor(run) {
   const setByScript = async (note, text) => (await setTexts({ [`input_${note}`]: text }))[0];
   const setCounts = (texts) => setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
 
+  // A real primary click into a count field, at its left or right end (inside
+  // its padding, clear of the spin buttons) or its middle; resolves once the
+  // page has handled the click.
+  async function clickInField(note, place) {
+    const rect = await run.app.rectOf(`#input_${note}`);
+    const x = { left: 6, middle: rect.width / 2, right: rect.width - 6 }[place];
+    const clicks = await run.app.evaluate(`__clicks`);
+    await run.app.clickAt({ x: Math.round(rect.x + x), y: Math.round(rect.y + rect.height / 2) });
+    await waitFor(() => run.app.evaluate(`__clicks > ${clicks}`), { timeout: SETTLE, what: `the click at the ${place} of input_${note}` });
+  }
+
   // Waits until the field has focus with its whole text `text` selected.
   const selected = (note, text, what) =>
     waitFor(
@@ -149,7 +165,7 @@ function driverFor(run) {
       { timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected` },
     );
 
-  return { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, selected };
+  return { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected };
 }
 
 describe("counter page at a fresh start", () => {
@@ -200,13 +216,25 @@ describe("counter page at a fresh start", () => {
     });
   });
 
+  // The field has focus already, so the click raises no focus event; the
+  // counter selects the 0 itself, after the engine has placed the caret.
+  for (const place of PLACES) {
+    it(`a click at the ${place} of the focused 5000 field selects its 0, so typing 3 gives 3`, async () => {
+      await withFreshRun(async (app, counter) => {
+        await counter.clickInField(5000, place);
+        await counter.selected(5000, "0");
+        await app.type("3");
+        await counter.shows({ values: ["3", "0", "0", "0", "0", "0"], total: "රු15,000", panelClass: FULL_PANEL });
+      });
+    });
+  }
 });
 
 describe("counter page in the real window", () => {
   let display;
   let app;
   const run = {};
-  const { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts } = driverFor(run);
+  const { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected } = driverFor(run);
 
   before(async () => {
     display = await startDisplay();
@@ -293,6 +321,20 @@ describe("counter page in the real window", () => {
       panelButtons: 1,
     });
   });
+
+  // Typed into and emptied again, the field keeps its focus and shows 0 with
+  // the caret after it; a click places the caret where it lands, and the
+  // counter then selects the 0.
+  for (const place of PLACES) {
+    it(`a click at the ${place} of a focused field cleared back to 0 selects its 0, so typing 4 gives 4`, async () => {
+      await keysInto(1000, ["2", "5", "BackSpace", "BackSpace"]);
+      await shows({ values: ZEROS, active: "input_1000", panelClass: EMPTY_PANEL });
+      await clickInField(1000, place);
+      await selected(1000, "0");
+      await app.type("4");
+      await shows({ values: ["0", "4", "0", "0", "0", "0"], total: "රු4,000", panelClass: FULL_PANEL });
+    });
+  }
 
   it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
     await keysInto(5000, ["2"]);

@@ -329,6 +329,54 @@ describe("click and focus messages", () => {
   });
 });
 
+describe("a click into a count field", () => {
+  // A focused field gets no focus event from a click, so the click itself asks.
+  it("while it shows 0 sends its note value on the port after the event, rendering nothing", () => {
+    const page = startPage();
+    page.scheduler.runTimers();
+    page.type(100, "3");
+    page.type(100, "");
+    page.document.takeWrites();
+    for (const amount of [5000, 100]) fire(page.field(amount), "click", {button: 0});
+    assert.deepEqual(page.received, [], "not within the click");
+    page.scheduler.runTimers();
+    assert.deepEqual(page.received, [5000, 100]);
+    page.scheduler.runFrame();
+    assert.deepEqual(page.document.writes, []);
+  });
+
+  const ignored = [
+    ["a primary click into a field with another count", "7", 0],
+    ["a primary click into a field with a negative count", "-2", 0],
+    ["a middle click into a field showing 0", "0", 1],
+    ["a secondary click into a field showing 0", "0", 2],
+  ];
+  for (const [what, text, button] of ignored) {
+    it(`${what} sends nothing and asks for no frame or timer`, () => {
+      const page = startPage();
+      page.scheduler.runTimers();
+      page.type(500, text);
+      const event = fire(page.field(500), "click", {button});
+      assert.equal(event.propagationStopped, false);
+      assert.equal(page.scheduler.pendingFrames(), 0);
+      assert.equal(page.scheduler.pendingTimers(), 0);
+      assert.deepEqual(page.received, []);
+    });
+  }
+
+  it("follows the count last rendered: none once a field is typed into, again once it is cleared", () => {
+    const page = startPage();
+    page.scheduler.runTimers();
+    page.type(20, "4");
+    fire(page.field(20), "click", {button: 0});
+    fire(page.clear(20), "click", {button: 0});
+    page.scheduler.runFrame();
+    fire(page.field(20), "click", {button: 0});
+    page.scheduler.runTimers();
+    assert.deepEqual(page.received, [20]);
+  });
+});
+
 describe("the selectInput port", () => {
   it("init starts one zero-delay timer", () => {
     const page = startPage();

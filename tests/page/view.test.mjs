@@ -107,7 +107,7 @@ describe("renderDenomination", () => {
     it("sending CountChange with the field's text on input and SelectContent on focus", () => {
       assert.deepEqual(field.on.input({target: {value: "+12"}}), CountChange(FiveThousand, "+12"));
       assert.deepEqual(field.on.focus({}), SelectContent(5000));
-      assert.deepEqual(Object.keys(field.on).sort(), ["focus", "input"]);
+      assert.deepEqual(Object.keys(field.on).sort(), ["click", "focus", "input"]);
     });
     it("with the line value", () => {
       assert.deepEqual(lineValue.props, {className: "input-group-text bg"});
@@ -142,6 +142,25 @@ describe("renderDenomination", () => {
         assert.equal(field.props.value, shown);
         assert.equal(textOf(lineValue), lineText);
         assert.equal(clear.props.disabled, disabled);
+      });
+    }
+  });
+
+  describe("a click into the count field", () => {
+    // MouseEvent.button: 0 primary, 1 middle, 2 secondary.
+    const cases = [
+      ["count 0, primary button", 0, 0, true],
+      ["count -0, primary button", -0, 0, true],
+      ["count 0, middle button", 0, 1, false],
+      ["count 0, secondary button", 0, 2, false],
+      ["count 1, primary button", 1, 0, false],
+      ["count -3, primary button", -3, 0, false],
+      ["count Infinity, primary button", Infinity, 0, false],
+    ];
+    for (const [what, count, button, selects] of cases) {
+      it(`${what}: ${selects ? "SelectContent" : "no message"}`, () => {
+        const {field} = parts(renderDenomination({denomination: OneThousand, count}));
+        assert.deepEqual(field.on.click({button}), selects ? SelectContent(1000) : null);
       });
     }
   });

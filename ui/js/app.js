@@ -117,7 +117,13 @@ var PageApp = (function () {
         props: {type: "number", id, className: "form-control", step: "1", value: String(count),
           autofocus: denomination === Denomination.FiveThousand},
         attrs: {min: "0"},
-        on: {input: (event) => CountChange(denomination, event.target.value), focus: () => SelectContent(amount)},
+        on: {
+          input: (event) => CountChange(denomination, event.target.value),
+          focus: () => SelectContent(amount),
+          // A click into a field that already has focus raises no focus event: a 0
+          // still has to be selected, or the typed digit lands beside it ("30").
+          click: (event) => (event.button === 0 && count === 0 ? SelectContent(amount) : null),
+        },
       }),
       h("div", {props: {className: "input-group-text bg"}}, [text(formatRupee(amount * count))]),
       h("button", {
@@ -232,7 +238,8 @@ var PageApp = (function () {
   // other events render at the next animation frame, coalesced into one render.
   // Port values wait, in order, for a zero-delay timer started here; later ones each go
   // out on a zero-delay timer, after the engine has finished the event (a selection
-  // made during an autofocus focus event would be lost).
+  // made during an autofocus focus event, or during a click's mouse events, is undone
+  // by the engine's own caret placement).
   function start({node, init, update, view, portNames}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
@@ -241,11 +248,12 @@ var PageApp = (function () {
     let portsOpen = false;
     const waiting = [];
 
+    // A handler may yield no message (null): the event then changes nothing.
     const renderer = createRenderer(function onEvent(event) {
       const message = renderer.handlerFor(event)(event);
       const immediate = event.type === "input";
       if (immediate) event.stopPropagation();
-      dispatch(message, immediate);
+      if (message !== null) dispatch(message, immediate);
     });
 
     function render() {
