@@ -109,6 +109,30 @@ describe("the first render", () => {
   });
 });
 
+describe("what screen readers are given", () => {
+  it("the first render names the clear buttons and makes the panel a polite live region, as attributes", () => {
+    const page = startPage();
+    assert.deepEqual(amounts.map((v) => page.clear(v).getAttribute("aria-label")), amounts.map((v) => "Clear " + page.label(v).textContent));
+    assert.equal(page.panel().getAttribute("role"), "status");
+    assert.equal(page.panel().getAttribute("aria-live"), "polite");
+  });
+
+  it("the total clear button is named \"Clear all\" whenever it appears, and the panel keeps its live region", () => {
+    const page = startPage();
+    const panel = page.panel();
+    page.type(50, "1");
+    assert.equal(page.totalClear().getAttribute("aria-label"), "Clear all");
+    assert.equal(page.totalClear().textContent, "\u00d7");
+    page.type(50, "0");
+    page.document.takeWrites();
+    page.type(50, "2");
+    assert.equal(page.totalClear().getAttribute("aria-label"), "Clear all");
+    assert.equal(page.panel(), panel);
+    const panelAttributes = page.document.writes.filter((w) => w.node === panel && w.name.startsWith("@"));
+    assert.deepEqual(panelAttributes, [], "the panel's attributes are written once, at the start");
+  });
+});
+
 describe("an input message", () => {
   it("renders at once, inside the event, and stops the event at the field", () => {
     const page = startPage();

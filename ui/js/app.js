@@ -128,7 +128,7 @@ var PageApp = (function () {
       h("div", {props: {className: "input-group-text bg"}}, [text(formatRupee(amount * count))]),
       h("button", {
         props: {type: "button", className: "btn btn-outline-light", disabled: count === 0},
-        attrs: {tabindex: "-1"},
+        attrs: {tabindex: "-1", "aria-label": "Clear " + noteLabels.get(amount)},
         on: {click: () => CountChange(denomination, "0")},
       }, [text("×")]),
     ]);
@@ -137,11 +137,15 @@ var PageApp = (function () {
   function renderResult(amount) {
     const totalText = formatRupee(amount);
     const empty = totalText === "";
-    return h("div", {props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")}}, [
+    // A polite live region: screen readers announce the new total, or the prompt.
+    return h("div", {
+      props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
+      attrs: {role: "status", "aria-live": "polite"},
+    }, [
       h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
       empty ? text("") : h("button", {
         props: {type: "button", className: "btn btn-light"},
-        attrs: {tabindex: "-1"},
+        attrs: {tabindex: "-1", "aria-label": "Clear all"},
         on: {click: () => ClearAll},
       }, [text("×")]),
     ]);

@@ -1,0 +1,85 @@
+// The accessibility tree of a running program as a screen reader reads it:
+// AT-SPI over a D-Bus session bus of the test's own, read with python3-gi.
+
+import { execFile, spawn } from "node:child_process";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+
+// Dumps the accessible tree of the application with the given process id as
+// JSON: role, name, states, object attributes, text, screen extents, key
+// bindings of actions. The web view's contents are left out unless the second
+// argument is "page".
+const A11Y_DUMP = String.raw`
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+page = len(sys.argv) > 2 and sys.argv[2] == "page"
+
+def describe(node):
+    entry = {"role": node.get_role_name(), "name": node.get_name(),
+             "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
+             "attributes": node.get_attributes() or {}}
+    text = node.get_text_iface()
+    if text is not None:
+        entry["text"] = text.get_text(0, text.get_character_count())
+    try:
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        entry["box"] = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
+    except Exception:
+        pass
+    try:
+        entry["keys"] = [Atspi.Action.get_key_binding(node, i) for i in range(Atspi.Action.get_n_actions(node))]
+    except Exception:
+        pass
+    children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    entry["children"] = [] if entry["role"] == "scroll pane" and not page else [
+        describe(child) for child in children if child is not None]
+    return entry
+
+desktop = Atspi.get_desktop(0)
+apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+print(json.dumps([describe(a) for a in apps if a is not None and a.get_process_id() == int(sys.argv[1])]))
+`;
+
+/// A D-Bus session bus of our own: a program launched with `env` set to
+/// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
+/// accessibility tree there, where accessibleTree reads it.
+export async function startSessionBus() {
+  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let printed = "";
+  const address = await new Promise((resolve, reject) => {
+    daemon.once("exit", () => reject(new Error("dbus-daemon ended")));
+    daemon.stdout.on("data", (chunk) => {
+      printed += chunk;
+      if (printed.includes("\n")) resolve(printed.trim());
+    });
+  });
+  return {
+    address,
+    /// The accessible applications of process `pid` (one, once it has
+    /// registered); with `page`, the web view's contents too.
+    async accessibleTree(pid, { page = false } = {}) {
+      const args = ["-W", "ignore", "-c", A11Y_DUMP, String(pid), ...(page ? ["page"] : [])];
+      const { stdout } = await run("/usr/bin/python3", args, {
+        env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address },
+        maxBuffer: 16 * 1024 * 1024,
+      });
+      return JSON.parse(stdout);
+    },
+    stop() {
+      daemon.kill("SIGTERM");
+    },
+  };
+}
+
+/// Every node of the tree below and including `node` for which `predicate` holds, in document order.
+export function findAll(node, predicate, found = []) {
+  if (predicate(node)) found.push(node);
+  for (const child of node.children ?? []) findAll(child, predicate, found);
+  return found;
+}
