@@ -1,6 +1,5 @@
-// GTK's accessibility tree (AT-SPI) of a running program, read on a D-Bus
-// session bus of the test's own: what a screen reader sees of the window, its
-// menus and, on request, the page inside the web view.
+// The accessibility tree of a running program as a screen reader reads it:
+// AT-SPI over a D-Bus session bus of the test's own, read with python3-gi.
 
 import { execFile, spawn } from "node:child_process";
 import { promisify } from "node:util";
@@ -8,17 +7,24 @@ import { promisify } from "node:util";
 const run = promisify(execFile);
 
 // Dumps the accessible tree of the application with the given process id as
-// JSON: role, name, states, screen extents, key bindings of actions; the web
-// view's contents only when the second argument is "1".
+// JSON: role, name, states, object attributes, text, screen extents, key
+// bindings of actions. The web view's contents are left out unless the second
+// argument is "page".
 const A11Y_DUMP = String.raw`
 import json, sys
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
 
+page = len(sys.argv) > 2 and sys.argv[2] == "page"
+
 def describe(node):
     entry = {"role": node.get_role_name(), "name": node.get_name(),
-             "states": sorted(s.value_nick for s in node.get_state_set().get_states())}
+             "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
+             "attributes": node.get_attributes() or {}}
+    text = node.get_text_iface()
+    if text is not None:
+        entry["text"] = text.get_text(0, text.get_character_count())
     try:
         box = node.get_extents(Atspi.CoordType.SCREEN)
         entry["box"] = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
@@ -28,19 +34,19 @@ def describe(node):
         entry["keys"] = [Atspi.Action.get_key_binding(node, i) for i in range(Atspi.Action.get_n_actions(node))]
     except Exception:
         pass
-    entry["children"] = [] if entry["role"] == "scroll pane" and not web else [
-        describe(node.get_child_at_index(i)) for i in range(node.get_child_count())]
+    children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    entry["children"] = [] if entry["role"] == "scroll pane" and not page else [
+        describe(child) for child in children if child is not None]
     return entry
 
-web = sys.argv[2] == "1"
 desktop = Atspi.get_desktop(0)
 apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
 print(json.dumps([describe(a) for a in apps if a is not None and a.get_process_id() == int(sys.argv[1])]))
 `;
 
-/// A D-Bus session bus of our own, so that GTK publishes its accessibility
-/// tree where the test can read it. Launch the program with
-/// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address }.
+/// A D-Bus session bus of our own: a program launched with `env` set to
+/// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
+/// accessibility tree there, where accessibleTree reads it.
 export async function startSessionBus() {
   const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
     stdio: ["ignore", "pipe", "ignore"],
@@ -55,10 +61,13 @@ export async function startSessionBus() {
   });
   return {
     address,
-    async accessibleTree(pid, { webContent = false } = {}) {
-      const args = ["-W", "ignore", "-c", A11Y_DUMP, String(pid), webContent ? "1" : "0"];
+    /// The accessible applications of process `pid` (one, once it has
+    /// registered); with `page`, the web view's contents too.
+    async accessibleTree(pid, { page = false } = {}) {
+      const args = ["-W", "ignore", "-c", A11Y_DUMP, String(pid), ...(page ? ["page"] : [])];
       const { stdout } = await run("/usr/bin/python3", args, {
         env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address },
+        maxBuffer: 16 * 1024 * 1024,
       });
       return JSON.parse(stdout);
     },
@@ -68,6 +77,7 @@ export async function startSessionBus() {
   };
 }
 
+/// Every node of the tree below and including `node` for which `predicate` holds, in document order.
 export function findAll(node, predicate, found = []) {
   if (predicate(node)) found.push(node);
   for (const child of node.children ?? []) findAll(child, predicate, found);

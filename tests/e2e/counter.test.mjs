@@ -1,186 +1,105 @@
 // The counter page in the real window: real keys and clicks through the X
 // server, the real engine's number inputs, layout and styles as drawn.
 //
-// One launched app serves every check below, in order: each test leaves the
-// counter in a state the next one starts from or resets it itself.
+// Each test sets up the state it starts from, so any one of them runs alone
+// or in any order: the checks of a fresh start launch a run of their own, the
+// rest share one run and reset the counter first. Every wait is for a
+// condition, with time-outs meant for a loaded machine.
 
-import { describe, it, before, after } from "node:test";
+import { describe, it, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
 import { startDisplay, launch, waitFor } from "./harness.mjs";
+import {
+  NOTES, ZEROS, SETTLE, PROMPT, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, driverFor, quitWithCtrlQ,
+} from "./counter_driver.mjs";
 
-const NOTES = [5000, 1000, 500, 100, 50, 20];
-const PROMPT = "Enter number of notes you have for each denomination.";
-const EMPTY_PANEL = "result rounded-3 text-white empty";
-const FULL_PANEL = "result rounded-3 text-white";
-
-// Keys that move the caret and raise no `input` event.
-const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
+// Where a test clicks into a count field.
+const PLACES = ["left", "middle", "right"];
 // The text that the X key names below insert.
 const KEY_TEXT = { minus: "-", period: "." };
 
-// What the user sees of the counter, read in one go.
-const SNAPSHOT = `(() => {
-  const rows = [...document.querySelectorAll("#app > .input-group")];
-  const panel = document.querySelector("#app > .result");
-  const h1 = panel.querySelector("h1");
-  return {
-    ids: rows.map((row) => row.querySelector("input").id),
-    labels: rows.map((row) => row.querySelector("label").textContent),
-    values: rows.map((row) => row.querySelector("input").value),
-    lines: rows.map((row) => row.querySelector(".bg").textContent),
-    disabled: rows.map((row) => row.querySelector("button").disabled),
-    panelClass: panel.className,
-    total: h1.textContent,
-    title: h1.title,
-    panelButtons: panel.querySelectorAll("button").length,
-    active: document.activeElement.id,
-    selection: String(getSelection()),
-  };
-})()`;
+describe("counter page at a fresh start", () => {
+  let display;
 
-// Records every `input` event of the six fields: the text the engine reports
-// before the counter handles it (a capturing listener on the document) and
-// what the page shows once the counter's own listener has run (a listener on
-// the field added after the counter's, so it runs right after it, within the
-// same event).
-const INSTALL_RECORDER = `(() => {
-  window.__inputs = [];
-  const seen = new Map();
-  document.addEventListener("input", (event) => seen.set(event.target, event.target.value), true);
-  for (const field of document.querySelectorAll("#app input")) {
-    const row = field.parentElement;
-    field.addEventListener("input", (event) => {
-      __inputs.push({
-        id: field.id,
-        data: event.data ?? null,
-        reported: seen.get(field),
-        shown: field.value,
-        line: row.querySelector(".bg").textContent,
-        disabled: row.querySelector("button").disabled,
-        total: document.querySelector("#app > .result h1").title,
+  before(async () => {
+    display = await startDisplay();
+  });
+
+  after(async () => {
+    await display?.stop();
+  });
+
+  // Launches a run of its own, waits for the start state (the 5000 field
+  // focused by autofocus, its 0 selected by the counter on a later turn), hands
+  // it and its driver to `check` and ends it with Ctrl+Q.
+  async function withFreshRun(check) {
+    const app = await launch(display.display);
+    try {
+      const counter = driverFor({ app });
+      await app.evaluate(INSTALL_RECORDER);
+      await counter.selected(5000, "0", "the 5000 field focused by autofocus with its 0 selected");
+      await check(app, counter);
+      await quitWithCtrlQ(app);
+    } finally {
+      app.kill();
+    }
+  }
+
+  it("opens with the 5000 field focused, its 0 selected, every row at 0 and the prompt", async () => {
+    await withFreshRun(async (app, counter) => {
+      const state = await counter.snapshot();
+      assert.deepEqual(state, {
+        ids: NOTES.map((note) => `input_${note}`),
+        labels: ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"],
+        values: ["0", "0", "0", "0", "0", "0"],
+        lines: ["", "", "", "", "", ""],
+        disabled: [true, true, true, true, true, true],
+        panelClass: EMPTY_PANEL,
+        total: PROMPT,
+        title: "",
+        panelButtons: 0,
+        active: "input_5000",
+        selection: "0",
+      });
+    });
+  });
+
+  // The field has focus already, so the click raises no focus event; the
+  // counter selects the 0 itself, after the engine has placed the caret.
+  for (const place of PLACES) {
+    it(`a click at the ${place} of the focused 5000 field selects its 0, so typing 3 gives 3`, async () => {
+      await withFreshRun(async (app, counter) => {
+        await counter.clickInField(5000, place);
+        await counter.selected(5000, "0");
+        await app.type("3");
+        await counter.shows({ values: ["3", "0", "0", "0", "0", "0"], total: "රු15,000", panelClass: FULL_PANEL });
       });
     });
   }
-  return true;
-})()`;
+});
 
 describe("counter page in the real window", () => {
   let display;
   let app;
-
-  const snapshot = () => app.evaluate(SNAPSHOT);
-
-  // Waits until the counter shows `expected` (a subset of the snapshot's keys);
-  // on time-out fails with the difference.
-  async function shows(expected, what = "the counter's state") {
-    const pick = (state) => Object.fromEntries(Object.keys(expected).map((key) => [key, state[key]]));
-    let last;
-    try {
-      await waitFor(
-        async () => {
-          last = pick(await snapshot());
-          return JSON.stringify(last) === JSON.stringify(expected);
-        },
-        { timeout: 5000, what },
-      );
-    } catch {
-      assert.deepEqual(last, expected, what);
-    }
-  }
-
-  // A real click on a count field; resolves once it has focus and its whole
-  // text is selected, as the counter does on every focus. A click into the
-  // field that already has focus raises no focus and places the caret, so
-  // there the user selects the text with Ctrl+A.
-  async function focusField(note) {
-    if ((await app.evaluate(`document.activeElement.id`)) === `input_${note}`) await app.key("ctrl+a");
-    else await app.click(`#input_${note}`);
-    await waitFor(
-      () =>
-        app.evaluate(
-          `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
-        ),
-      { timeout: 5000, what: `input_${note} focused with its text selected` },
-    );
-  }
-
-  // Focuses a field with a real click, presses `keys` and returns the input
-  // events they raised, once all of them have landed.
-  async function keysInto(note, keys) {
-    await focusField(note);
-    await app.evaluate(`__inputs.length = 0`);
-    await app.key(...keys);
-    const count = keys.filter((key) => !CARET_KEYS.has(key)).length;
-    return waitFor(
-      async () => {
-        const inputs = await app.evaluate(`__inputs`);
-        return inputs.length >= count && inputs;
-      },
-      { timeout: 5000, what: `${count} input events from ${keys.join(" ")}` },
-    );
-  }
-
-  // Writes fields' texts by script, each raising the `input` event the engine
-  // would: for setting up states and for texts the number input does not take
-  // key by key. Returns what the recorder saw, one entry a field.
-  async function setTexts(texts) {
-    return app.evaluate(`(() => {
-      __inputs.length = 0;
-      for (const [id, text] of ${JSON.stringify(Object.entries(texts))}) {
-        const field = document.getElementById(id);
-        field.value = text;
-        field.dispatchEvent(new Event("input", { bubbles: true }));
-      }
-      return __inputs.splice(0);
-    })()`);
-  }
-
-  const setByScript = async (note, text) => (await setTexts({ [`input_${note}`]: text }))[0];
-  const setCounts = (texts) => setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
+  const run = {};
+  const { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset } =
+    driverFor(run);
 
   before(async () => {
     display = await startDisplay();
-    app = await launch(display.display);
+    app = run.app = await launch(display.display);
     await app.evaluate(INSTALL_RECORDER);
   });
 
   after(async () => {
     try {
-      if (app) {
-        await app.key("ctrl+q");
-        const { code } = await app.exit();
-        assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
-      }
-    } catch (error) {
-      app?.kill();
-      throw error;
+      if (app) await quitWithCtrlQ(app);
     } finally {
       await display?.stop();
     }
   });
 
-  it("opens with the 5000 field focused, its 0 selected, every row at 0 and the prompt", async () => {
-    // The focus comes from autofocus and the selection from the counter's port,
-    // on a later turn: wait for both.
-    await waitFor(
-      () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
-      { what: "the 5000 field focused with its 0 selected" },
-    );
-    const state = await snapshot();
-    assert.deepEqual(state, {
-      ids: NOTES.map((note) => `input_${note}`),
-      labels: ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"],
-      values: ["0", "0", "0", "0", "0", "0"],
-      lines: ["", "", "", "", "", ""],
-      disabled: [true, true, true, true, true, true],
-      panelClass: EMPTY_PANEL,
-      total: PROMPT,
-      title: "",
-      panelButtons: 0,
-      active: "input_5000",
-      selection: "0",
-    });
-  });
+  beforeEach(reset);
 
   it("shows line values and the total as digits are typed, and rewrites an emptied field to 0 at once", async () => {
     // The 5000 field has focus with its 0 selected: typing replaces it.
@@ -197,7 +116,7 @@ describe("counter page in the real window", () => {
 
     await app.key("Tab");
     await waitFor(() => app.evaluate(`document.activeElement.id === "input_1000" && String(getSelection()) === "0"`), {
-      timeout: 5000,
+      timeout: SETTLE,
       what: "Tab to the 1000 field",
     });
     await app.type("2");
@@ -211,13 +130,13 @@ describe("counter page in the real window", () => {
 
     await app.key("shift+Tab");
     await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "3"`), {
-      timeout: 5000,
+      timeout: SETTLE,
       what: "Shift+Tab back to the 5000 field with its 3 selected",
     });
     await app.evaluate(`__inputs.length = 0`);
     await app.key("BackSpace");
     const [emptied] = await waitFor(() => app.evaluate(`__inputs.length === 1 && __inputs`), {
-      timeout: 5000,
+      timeout: SETTLE,
       what: "the input event of BackSpace",
     });
     // Within the very event that emptied it, the field already shows 0.
@@ -239,6 +158,20 @@ describe("counter page in the real window", () => {
       panelButtons: 1,
     });
   });
+
+  // Typed into and emptied again, the field keeps its focus and shows 0 with
+  // the caret after it; a click places the caret where it lands, and the
+  // counter then selects the 0.
+  for (const place of PLACES) {
+    it(`a click at the ${place} of a focused field cleared back to 0 selects its 0, so typing 4 gives 4`, async () => {
+      await keysInto(1000, ["2", "5", "BackSpace", "BackSpace"]);
+      await shows({ values: ZEROS, active: "input_1000", panelClass: EMPTY_PANEL });
+      await clickInField(1000, place);
+      await selected(1000, "0");
+      await app.type("4");
+      await shows({ values: ["0", "4", "0", "0", "0", "0"], total: "රු4,000", panelClass: FULL_PANEL });
+    });
+  }
 
   it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
     await keysInto(5000, ["2"]);
@@ -404,7 +337,7 @@ describe("counter page in the real window", () => {
           app.evaluate(
             `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`,
           ),
-        { timeout: 5000, what: `label of ${note}: field focused with ${text} selected` },
+        { timeout: SETTLE, what: `label of ${note}: field focused with ${text} selected` },
       );
     }
     await setCounts(["0", "0", "0", "0", "0", "0"]);
@@ -416,15 +349,18 @@ describe("counter page in the real window", () => {
     for (let step = 0; step < 5; step++) {
       await app.key("Tab");
       await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (visited.at(-1) ?? "input_5000"), {
-        timeout: 5000,
+        timeout: SETTLE,
         what: "focus to move on Tab",
       });
       visited.push(await app.evaluate(`document.activeElement.id`));
     }
     assert.deepEqual(visited, ["input_1000", "input_500", "input_100", "input_50", "input_20"]);
-    // One more Tab leaves the last field for no button or link of the page.
+    // One more Tab leaves the last field, and the page, for no button or link of it.
     await app.key("Tab");
-    const past = await app.evaluate(`document.activeElement.tagName`);
+    const past = await waitFor(
+      () => app.evaluate(`document.activeElement.id !== "input_20" && document.activeElement.tagName`),
+      { timeout: SETTLE, what: "focus to leave the last field on Tab" },
+    );
     assert.ok(!["BUTTON", "A"].includes(past), past);
     await focusField(20);
 
@@ -432,7 +368,7 @@ describe("counter page in the real window", () => {
     for (let step = 0; step < 5; step++) {
       await app.key("shift+Tab");
       await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (back.at(-1) ?? "input_20"), {
-        timeout: 5000,
+        timeout: SETTLE,
         what: "focus to move on Shift+Tab",
       });
       back.push(await app.evaluate(`document.activeElement.id`));

@@ -32,6 +32,8 @@ export async function waitFor(condition, { timeout = 15000, interval = 50, what 
 /// One Xvfb server for a test file, on a display number the server picks
 /// itself, so that test files and benchmarks running side by side never meet.
 export async function startDisplay() {
+  // -noreset: the server would otherwise reset when its last client leaves, and a
+  // program started during the reset cannot open the display.
   const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
@@ -341,23 +343,42 @@ export class RunningApp {
     await this.xdotool("type", "--delay", "30", text);
   }
 
-  /// The screen position of the middle of the first element that `selector` finds.
-  async centerOf(selector) {
+  /// The screen rectangle of the first element that `selector` finds: { x, y, width, height }.
+  async rectOf(selector) {
     const rect = await this.evaluate(
       `(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();` +
-        ` return { x: r.x + r.width / 2, y: r.y + r.height / 2, innerHeight }; })()`,
+        ` return { x: r.x, y: r.y, width: r.width, height: r.height, innerHeight }; })()`,
     );
     const geometry = await this.geometry();
     // The web view fills the window below the menu bar.
     const top = geometry.height - rect.innerHeight;
-    return { x: Math.round(geometry.x + rect.x), y: Math.round(geometry.y + top + rect.y) };
+    return { x: geometry.x + rect.x, y: geometry.y + top + rect.y, width: rect.width, height: rect.height };
+  }
+
+  /// The screen position of the middle of the first element that `selector` finds.
+  async centerOf(selector) {
+    const rect = await this.rectOf(selector);
+    return { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
+  }
+
+  async pointer() {
+    const { stdout } = await this.xdotool("getmouselocation", "--shell");
+    const values = Object.fromEntries(stdout.trim().split("\n").map((line) => line.split("=")));
+    return { x: +values.X, y: +values.Y };
   }
 
   async clickAt({ x, y }, modifiers = []) {
     await this.focus();
-    // "mousemove --sync" waits for the pointer to move, forever when it is already there.
+    // "mousemove --sync" waits for the pointer to move, forever when it is already
+    // there: ask the server where the pointer is instead.
     await this.xdotool("mousemove", String(x), String(y));
-    await sleep(50);
+    await waitFor(
+      async () => {
+        const at = await this.pointer();
+        return at.x === x && at.y === y;
+      },
+      { what: `the pointer at ${x}, ${y}` },
+    );
     for (const modifier of modifiers) await this.xdotool("keydown", modifier);
     await this.xdotool("click", "1");
     for (const modifier of modifiers) await this.xdotool("keyup", modifier);

@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { inflateSync } from "node:zlib";
 import { startDisplay, launch, waitFor, sourceDir, visibleWindowsOf } from "./harness.mjs";
-import { startSessionBus, findAll } from "./accessibility.mjs";
+import { findAll, startSessionBus } from "./accessibility.mjs";
 
 const run = promisify(execFile);
 const TITLE = "සෙව්රින්";

@@ -50,6 +50,15 @@ describe("init.js", () => {
     assert.deepEqual(document.selected, ["input_5000", "input_50"]);
   });
 
+  it("selects a field's text on a primary click while it shows 0, on a later turn", () => {
+    const {document, scheduler} = openPage();
+    scheduler.runTimers();
+    fire(document.getElementById("input_5000"), "click", {button: 0});
+    assert.deepEqual(document.selected, [], "a selection inside the click would be undone");
+    scheduler.runTimers();
+    assert.deepEqual(document.selected, ["input_5000"]);
+  });
+
   describe("footer links", () => {
     for (const [index, href] of links.entries()) {
       it(`link ${index + 1}: cancels the navigation and sends open_external_link once with its URL`, () => {

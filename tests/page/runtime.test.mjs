@@ -109,6 +109,30 @@ describe("the first render", () => {
   });
 });
 
+describe("what screen readers are given", () => {
+  it("the first render names the clear buttons and makes the panel a polite live region, as attributes", () => {
+    const page = startPage();
+    assert.deepEqual(amounts.map((v) => page.clear(v).getAttribute("aria-label")), amounts.map((v) => "Clear " + page.label(v).textContent));
+    assert.equal(page.panel().getAttribute("role"), "status");
+    assert.equal(page.panel().getAttribute("aria-live"), "polite");
+  });
+
+  it("the total clear button is named \"Clear all\" whenever it appears, and the panel keeps its live region", () => {
+    const page = startPage();
+    const panel = page.panel();
+    page.type(50, "1");
+    assert.equal(page.totalClear().getAttribute("aria-label"), "Clear all");
+    assert.equal(page.totalClear().textContent, "\u00d7");
+    page.type(50, "0");
+    page.document.takeWrites();
+    page.type(50, "2");
+    assert.equal(page.totalClear().getAttribute("aria-label"), "Clear all");
+    assert.equal(page.panel(), panel);
+    const panelAttributes = page.document.writes.filter((w) => w.node === panel && w.name.startsWith("@"));
+    assert.deepEqual(panelAttributes, [], "the panel's attributes are written once, at the start");
+  });
+});
+
 describe("an input message", () => {
   it("renders at once, inside the event, and stops the event at the field", () => {
     const page = startPage();
@@ -326,6 +350,54 @@ describe("click and focus messages", () => {
     page.type(20, "1");
     assert.deepEqual(page.fields(), ["0", "0", "0", "0", "0", "1"]);
     assertTotal(page, "රු20");
+  });
+});
+
+describe("a click into a count field", () => {
+  // A focused field gets no focus event from a click, so the click itself asks.
+  it("while it shows 0 sends its note value on the port after the event, rendering nothing", () => {
+    const page = startPage();
+    page.scheduler.runTimers();
+    page.type(100, "3");
+    page.type(100, "");
+    page.document.takeWrites();
+    for (const amount of [5000, 100]) fire(page.field(amount), "click", {button: 0});
+    assert.deepEqual(page.received, [], "not within the click");
+    page.scheduler.runTimers();
+    assert.deepEqual(page.received, [5000, 100]);
+    page.scheduler.runFrame();
+    assert.deepEqual(page.document.writes, []);
+  });
+
+  const ignored = [
+    ["a primary click into a field with another count", "7", 0],
+    ["a primary click into a field with a negative count", "-2", 0],
+    ["a middle click into a field showing 0", "0", 1],
+    ["a secondary click into a field showing 0", "0", 2],
+  ];
+  for (const [what, text, button] of ignored) {
+    it(`${what} sends nothing and asks for no frame or timer`, () => {
+      const page = startPage();
+      page.scheduler.runTimers();
+      page.type(500, text);
+      const event = fire(page.field(500), "click", {button});
+      assert.equal(event.propagationStopped, false);
+      assert.equal(page.scheduler.pendingFrames(), 0);
+      assert.equal(page.scheduler.pendingTimers(), 0);
+      assert.deepEqual(page.received, []);
+    });
+  }
+
+  it("follows the count last rendered: none once a field is typed into, again once it is cleared", () => {
+    const page = startPage();
+    page.scheduler.runTimers();
+    page.type(20, "4");
+    fire(page.field(20), "click", {button: 0});
+    fire(page.clear(20), "click", {button: 0});
+    page.scheduler.runFrame();
+    fire(page.field(20), "click", {button: 0});
+    page.scheduler.runTimers();
+    assert.deepEqual(page.received, [20]);
   });
 });
 

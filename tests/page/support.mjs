@@ -33,6 +33,14 @@ export function manualScheduler() {
   };
 }
 
+// What a number input keeps of a text, as the engine does (HTML's value
+// sanitization): a valid floating-point number of finite value, as written
+// ("007", "-0", "7.5", "1e3" stay); any other text reads back as "" ("+7", "-",
+// " 7", "7.", "Infinity", a digit run past the largest double).
+const validFloatingPointNumber = /^-?(?:[0-9]+(?:\.[0-9]+)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/;
+export const numberInputValue = (text) =>
+  validFloatingPointNumber.test(text) && Number.isFinite(Number(text)) ? text : "";
+
 // ---- Fake DOM ----
 // Elements are proxies that log every property write made outside `quietly`, so a
 // test can see exactly what a render touched. Fields starting with "_" are internal.
@@ -62,9 +70,13 @@ class FakeElement extends FakeNode {
     this._children = [];
     this._attributes = new Map();
     this._listeners = [];
+    this._value = "";
     this.className = "";
     this.id = "";
   }
+  // A number input sanitizes every text it is given, by the user or by script.
+  get value() { return this._value; }
+  set value(text) { this._value = this.type === "number" ? numberInputValue(String(text)) : String(text); }
   get nodeName() { return this._tag.toUpperCase(); }
   get tagName() { return this.nodeName; }
   get childNodes() { return [...this._children]; }
@@ -109,10 +121,12 @@ class FakeElement extends FakeNode {
 }
 
 export class FakeDocument {
-  constructor() {
+  // {logWrites: false} keeps no log, for long runs that never read it.
+  constructor({logWrites = true} = {}) {
     this.writes = [];
     this.selected = [];
-    this._quiet = false;
+    this._quiet = !logWrites;
+    this._logging = logWrites;
     this.body = this.createElement("body");
   }
   createElement(tag) { return this._watch(new FakeElement(this, tag)); }
@@ -129,12 +143,13 @@ export class FakeDocument {
   // Runs `change` without logging it: the user's typing, or the test's set-up.
   quietly(change) {
     this._quiet = true;
-    try { change(); } finally { this._quiet = false; }
+    try { change(); } finally { this._quiet = !this._logging; }
   }
   takeWrites() { return this.writes.splice(0); }
 
   _log(node, name, value) { if (!this._quiet) this.writes.push({node, name, value}); }
   _watch(node) {
+    if (!this._logging) return node;
     return new Proxy(node, {
       set: (target, name, value, receiver) => {
         if (typeof name === "string" && !name.startsWith("_")) this._log(receiver, name, value);
@@ -145,7 +160,8 @@ export class FakeDocument {
 }
 
 // Fires an event at `target` the way the engine would for these event types:
-// `input` and `click` bubble, `focus` does not. Returns the event.
+// `input` and `click` bubble, `focus` does not, and a disabled control gets no
+// click at all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
     type, target, currentTarget: null, defaultPrevented: false, propagationStopped: false,
@@ -153,6 +169,7 @@ export function fire(target, type, fields = {}) {
     stopPropagation() { this.propagationStopped = true; },
     ...fields,
   };
+  if (type === "click" && target.disabled === true) return event;
   const path = [];
   for (let node = target; node; node = type === "focus" ? null : node.parentNode) path.push(node);
   for (const node of path) {

@@ -67,6 +67,7 @@ describe("view", () => {
       it(`for ${what} shows ${JSON.stringify(totalText || "the empty state")}`, () => {
         const result = panel(view(modelOf(...values)));
         const [heading, second] = result.children;
+        assert.deepEqual(result.attrs, {role: "status", "aria-live": "polite"}, "a polite live region in either state");
         assert.equal(heading.props.title, totalText);
         if (totalText === "") {
           assert.equal(result.props.className, "result rounded-3 text-white empty");
@@ -77,7 +78,7 @@ describe("view", () => {
           assert.equal(textOf(heading), totalText);
           assert.equal(second.tag, "button");
           assert.deepEqual(second.props, {type: "button", className: "btn btn-light"});
-          assert.deepEqual(second.attrs, {tabindex: "-1"});
+          assert.deepEqual(second.attrs, {tabindex: "-1", "aria-label": "Clear all"});
           assert.equal(textOf(second), "\u00d7");
           assert.deepEqual(second.on.click({}), ClearAll);
         }
@@ -107,18 +108,25 @@ describe("renderDenomination", () => {
     it("sending CountChange with the field's text on input and SelectContent on focus", () => {
       assert.deepEqual(field.on.input({target: {value: "+12"}}), CountChange(FiveThousand, "+12"));
       assert.deepEqual(field.on.focus({}), SelectContent(5000));
-      assert.deepEqual(Object.keys(field.on).sort(), ["focus", "input"]);
+      assert.deepEqual(Object.keys(field.on).sort(), ["click", "focus", "input"]);
     });
     it("with the line value", () => {
       assert.deepEqual(lineValue.props, {className: "input-group-text bg"});
       assert.equal(textOf(lineValue), "රු15,000");
     });
-    it("with a clear button out of the tab order that sends CountChange \"0\"", () => {
+    it("with a clear button out of the tab order, named for screen readers, that sends CountChange \"0\"", () => {
       assert.deepEqual(clear.props, {type: "button", className: "btn btn-outline-light", disabled: false});
-      assert.deepEqual(clear.attrs, {tabindex: "-1"});
+      assert.deepEqual(clear.attrs, {tabindex: "-1", "aria-label": "Clear රු5,000"});
       assert.equal(textOf(clear), "\u00d7");
       assert.deepEqual(clear.on.click({}), CountChange(FiveThousand, "0"));
     });
+  });
+
+  it("names every row's clear button \"Clear\" and the row's label, showing \u00d7", () => {
+    const clears = rows(view(initialState)).map((row) => parts(row).clear);
+    assert.deepEqual(clears.map((clear) => clear.attrs["aria-label"]),
+      ["Clear රු5,000", "Clear රු1,000", "Clear රු500", "Clear රු100", "Clear රු50", "Clear රු20"]);
+    assert.ok(clears.every((clear) => textOf(clear) === "\u00d7"));
   });
 
   it("marks only the 5000 field autofocus", () => {
@@ -142,6 +150,25 @@ describe("renderDenomination", () => {
         assert.equal(field.props.value, shown);
         assert.equal(textOf(lineValue), lineText);
         assert.equal(clear.props.disabled, disabled);
+      });
+    }
+  });
+
+  describe("a click into the count field", () => {
+    // MouseEvent.button: 0 primary, 1 middle, 2 secondary.
+    const cases = [
+      ["count 0, primary button", 0, 0, true],
+      ["count -0, primary button", -0, 0, true],
+      ["count 0, middle button", 0, 1, false],
+      ["count 0, secondary button", 0, 2, false],
+      ["count 1, primary button", 1, 0, false],
+      ["count -3, primary button", -3, 0, false],
+      ["count Infinity, primary button", Infinity, 0, false],
+    ];
+    for (const [what, count, button, selects] of cases) {
+      it(`${what}: ${selects ? "SelectContent" : "no message"}`, () => {
+        const {field} = parts(renderDenomination({denomination: OneThousand, count}));
+        assert.deepEqual(field.on.click({button}), selects ? SelectContent(1000) : null);
       });
     }
   });

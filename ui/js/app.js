@@ -117,12 +117,18 @@ var PageApp = (function () {
         props: {type: "number", id, className: "form-control", step: "1", value: String(count),
           autofocus: denomination === Denomination.FiveThousand},
         attrs: {min: "0"},
-        on: {input: (event) => CountChange(denomination, event.target.value), focus: () => SelectContent(amount)},
+        on: {
+          input: (event) => CountChange(denomination, event.target.value),
+          focus: () => SelectContent(amount),
+          // A click into a field that already has focus raises no focus event: a 0
+          // still has to be selected, or the typed digit lands beside it ("30").
+          click: (event) => (event.button === 0 && count === 0 ? SelectContent(amount) : null),
+        },
       }),
       h("div", {props: {className: "input-group-text bg"}}, [text(formatRupee(amount * count))]),
       h("button", {
         props: {type: "button", className: "btn btn-outline-light", disabled: count === 0},
-        attrs: {tabindex: "-1"},
+        attrs: {tabindex: "-1", "aria-label": "Clear " + noteLabels.get(amount)},
         on: {click: () => CountChange(denomination, "0")},
       }, [text("×")]),
     ]);
@@ -131,11 +137,15 @@ var PageApp = (function () {
   function renderResult(amount) {
     const totalText = formatRupee(amount);
     const empty = totalText === "";
-    return h("div", {props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")}}, [
+    // A polite live region: screen readers announce the new total, or the prompt.
+    return h("div", {
+      props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
+      attrs: {role: "status", "aria-live": "polite"},
+    }, [
       h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
       empty ? text("") : h("button", {
         props: {type: "button", className: "btn btn-light"},
-        attrs: {tabindex: "-1"},
+        attrs: {tabindex: "-1", "aria-label": "Clear all"},
         on: {click: () => ClearAll},
       }, [text("×")]),
     ]);
@@ -232,7 +242,8 @@ var PageApp = (function () {
   // other events render at the next animation frame, coalesced into one render.
   // Port values wait, in order, for a zero-delay timer started here; later ones each go
   // out on a zero-delay timer, after the engine has finished the event (a selection
-  // made during an autofocus focus event would be lost).
+  // made during an autofocus focus event, or during a click's mouse events, is undone
+  // by the engine's own caret placement).
   function start({node, init, update, view, portNames}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
@@ -241,11 +252,12 @@ var PageApp = (function () {
     let portsOpen = false;
     const waiting = [];
 
+    // A handler may yield no message (null): the event then changes nothing.
     const renderer = createRenderer(function onEvent(event) {
       const message = renderer.handlerFor(event)(event);
       const immediate = event.type === "input";
       if (immediate) event.stopPropagation();
-      dispatch(message, immediate);
+      if (message !== null) dispatch(message, immediate);
     });
 
     function render() {

@@ -1,0 +1,180 @@
+// Drives and reads the counter page of a running program (see harness.mjs):
+// what the user sees of it in one snapshot, a recorder of its input events,
+// and real clicks and keys into its fields.
+
+import assert from "node:assert/strict";
+import { waitFor } from "./harness.mjs";
+
+export const NOTES = [5000, 1000, 500, 100, 50, 20];
+export const ZEROS = NOTES.map(() => "0");
+// How long a wait for the page may take on a loaded machine.
+export const SETTLE = 30000;
+export const PROMPT = "Enter number of notes you have for each denomination.";
+export const EMPTY_PANEL = "result rounded-3 text-white empty";
+export const FULL_PANEL = "result rounded-3 text-white";
+
+// Keys that move the caret and raise no `input` event.
+const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
+
+// What the user sees of the counter, read in one go.
+const SNAPSHOT = `(() => {
+  const rows = [...document.querySelectorAll("#app > .input-group")];
+  const panel = document.querySelector("#app > .result");
+  const h1 = panel.querySelector("h1");
+  return {
+    ids: rows.map((row) => row.querySelector("input").id),
+    labels: rows.map((row) => row.querySelector("label").textContent),
+    values: rows.map((row) => row.querySelector("input").value),
+    lines: rows.map((row) => row.querySelector(".bg").textContent),
+    disabled: rows.map((row) => row.querySelector("button").disabled),
+    panelClass: panel.className,
+    total: h1.textContent,
+    title: h1.title,
+    panelButtons: panel.querySelectorAll("button").length,
+    active: document.activeElement.id,
+    selection: String(getSelection()),
+  };
+})()`;
+
+// Counts the page's click events (window.__clicks), so a test knows a real
+// click has been handled. Records every `input` event of the six fields: the text the engine reports
+// before the counter handles it (a capturing listener on the document) and
+// what the page shows once the counter's own listener has run (a listener on
+// the field added after the counter's, so it runs right after it, within the
+// same event).
+export const INSTALL_RECORDER = `(() => {
+  window.__clicks = 0;
+  document.addEventListener("click", () => __clicks++, true);
+  window.__inputs = [];
+  const seen = new Map();
+  document.addEventListener("input", (event) => seen.set(event.target, event.target.value), true);
+  for (const field of document.querySelectorAll("#app input")) {
+    const row = field.parentElement;
+    field.addEventListener("input", (event) => {
+      __inputs.push({
+        id: field.id,
+        data: event.data ?? null,
+        reported: seen.get(field),
+        shown: field.value,
+        line: row.querySelector(".bg").textContent,
+        disabled: row.querySelector("button").disabled,
+        total: document.querySelector("#app > .result h1").title,
+      });
+    });
+  }
+  return true;
+})()`;
+
+// The counter of a running app, as a test drives and reads it; `run.app` is
+// read at each call, so a suite can make the driver before it launches.
+export function driverFor(run) {
+  const snapshot = () => run.app.evaluate(SNAPSHOT);
+
+  // Waits until the counter shows `expected` (a subset of the snapshot's keys);
+  // on time-out fails with the difference.
+  async function shows(expected, what = "the counter's state") {
+    const pick = (state) => Object.fromEntries(Object.keys(expected).map((key) => [key, state[key]]));
+    let last;
+    try {
+      await waitFor(
+        async () => {
+          last = pick(await snapshot());
+          return JSON.stringify(last) === JSON.stringify(expected);
+        },
+        { timeout: SETTLE, what },
+      );
+    } catch {
+      assert.deepEqual(last, expected, what);
+    }
+  }
+
+  // A real click on a count field; resolves once it has focus and its whole
+  // text is selected, as the counter does on every focus. A click into the
+  // field that already has focus raises no focus and places the caret, so
+  // there the user selects the text with Ctrl+A.
+  async function focusField(note) {
+    if ((await run.app.evaluate(`document.activeElement.id`)) === `input_${note}`) await run.app.key("ctrl+a");
+    else await run.app.click(`#input_${note}`);
+    await waitFor(
+      () =>
+        run.app.evaluate(
+          `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
+        ),
+      { timeout: SETTLE, what: `input_${note} focused with its text selected` },
+    );
+  }
+
+  // Focuses a field with a real click, presses `keys` and returns the input
+  // events they raised, once all of them have landed.
+  async function keysInto(note, keys) {
+    await focusField(note);
+    await run.app.evaluate(`__inputs.length = 0`);
+    await run.app.key(...keys);
+    const count = keys.filter((key) => !CARET_KEYS.has(key)).length;
+    return waitFor(
+      async () => {
+        const inputs = await run.app.evaluate(`__inputs`);
+        return inputs.length >= count && inputs;
+      },
+      { timeout: SETTLE, what: `${count} input events from ${keys.join(" ")}` },
+    );
+  }
+
+  // Writes fields' texts by script, each raising the `input` event the engine
+  // would: for setting up states and for texts the number input does not take
+  // key by key. Returns what the recorder saw, one entry a field.
+  async function setTexts(texts) {
+    return run.app.evaluate(`(() => {
+      __inputs.length = 0;
+      for (const [id, text] of ${JSON.stringify(Object.entries(texts))}) {
+        const field = document.getElementById(id);
+        field.value = text;
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+      return __inputs.splice(0);
+    })()`);
+  }
+
+  const setByScript = async (note, text) => (await setTexts({ [`input_${note}`]: text }))[0];
+  const setCounts = (texts) => setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
+
+  // A real primary click into a count field, at its left or right end (inside
+  // its padding, clear of the spin buttons) or its middle; resolves once the
+  // page has handled the click.
+  async function clickInField(note, place) {
+    const rect = await run.app.rectOf(`#input_${note}`);
+    const x = { left: 6, middle: rect.width / 2, right: rect.width - 6 }[place];
+    const clicks = await run.app.evaluate(`__clicks`);
+    await run.app.clickAt({ x: Math.round(rect.x + x), y: Math.round(rect.y + rect.height / 2) });
+    await waitFor(() => run.app.evaluate(`__clicks > ${clicks}`), { timeout: SETTLE, what: `the click at the ${place} of input_${note}` });
+  }
+
+  // Waits until the field has focus with its whole text `text` selected.
+  const selected = (note, text, what) =>
+    waitFor(
+      () => run.app.evaluate(`document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`),
+      { timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected` },
+    );
+
+  // Every count at 0, the 5000 field focused with its 0 selected.
+  async function reset() {
+    await setCounts(ZEROS);
+    await focusField(5000);
+    await shows({ values: ZEROS, panelClass: EMPTY_PANEL, active: "input_5000", selection: "0" }, "the counter reset");
+  }
+
+  return { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset };
+}
+
+/// Ends a run as the user does, with Ctrl+Q, and checks that it exits with
+/// status 0; kills it when it does not.
+export async function quitWithCtrlQ(app) {
+  try {
+    await app.key("ctrl+q");
+    const { code } = await app.exit();
+    assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
+  } catch (error) {
+    app.kill();
+    throw error;
+  }
+}
