@@ -72,10 +72,6 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   GtkWindow* gtkWindow = handle->window.get();
   gtk_window_set_title(gtkWindow, settings.title.c_str());
   gtk_window_set_default_size(gtkWindow, toPixels(settings.width), toPixels(settings.height));
-  if (!settings.resizable) {
-    // A window that cannot be resized takes its size from its content's request.
-    gtk_widget_set_size_request(window, toPixels(settings.width), toPixels(settings.height));
-  }
   gtk_window_set_resizable(gtkWindow, settings.resizable);
   gtk_window_set_decorated(gtkWindow, settings.decorations);
   gtk_window_set_deletable(gtkWindow, settings.closable);
@@ -92,6 +88,12 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
+  if (!settings.resizable) {
+    // A window that cannot be resized takes its size from its content's request. The request
+    // is the content's, so that client-side decorations (Wayland) come around it, as an X11
+    // window manager's frame does, instead of being cut from it.
+    gtk_widget_set_size_request(GTK_WIDGET(handle->box), toPixels(settings.width), toPixels(settings.height));
+  }
 
   // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
