@@ -55,6 +55,37 @@ export async function startDisplay() {
   };
 }
 
+/// A headless Wayland compositor (weston) for a test file, with a runtime
+/// folder and socket of its own. `env` is what a program needs to run there
+/// and nowhere else: the Wayland backend, the socket, and no X display.
+export async function startCompositor() {
+  const runtime = mkdtempSync(join(tmpdir(), "zevrin-wayland-")); // mode 0700, as Wayland requires
+  const socket = "wayland-zevrin";
+  const server = spawn(
+    "weston",
+    ["--backend=headless-backend.so", `--socket=${socket}`, "--no-config", "--idle-time=0"],
+    { env: { ...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: undefined, DISPLAY: undefined }, stdio: "ignore" },
+  );
+  const ended = new Promise((resolve) => server.once("exit", resolve));
+  // The socket is listening once it exists; clients that connect before the
+  // compositor's loop runs wait in its queue.
+  await waitFor(
+    () => {
+      if (server.exitCode !== null || server.signalCode !== null) throw new Error("weston ended at start-up");
+      return existsSync(join(runtime, socket));
+    },
+    { what: "the Wayland socket" },
+  );
+  return {
+    env: { XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: undefined },
+    async stop() {
+      if (server.exitCode === null && server.signalCode === null) server.kill("SIGTERM");
+      await ended;
+      rmSync(runtime, { recursive: true, force: true });
+    },
+  };
+}
+
 /// The mapped, viewable X windows of process `pid`, as xdotool ids. GTK makes
 /// and drops helper windows while it starts, and a search that meets one as it
 /// goes fails (BadWindow): that counts as none found, like no match at all.
