@@ -5,7 +5,11 @@
 //   - the proportional set size (PSS) of the whole process tree (the program and
 //     every process it started: the engine's web and network processes) once
 //     the page has loaded and drawn its first frames.
-// Prints the medians and their ratios against the targets.
+// Prints the medians and their ratios against the targets. The engine's other
+// switches for what the page never uses (WebGL, media and media sources,
+// WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the
+// document-viewer cache model) changed neither figure measurably here, so the
+// program leaves them at their defaults.
 //   node --experimental-websocket --no-warnings bench/startup.mjs [RUNS]
 
 import { readFileSync, readdirSync } from "node:fs";
