@@ -1,18 +1,72 @@
-// Start-up benchmark: time from starting the program to its page's load event,
-// for zevrin and for a bare WebKitGTK program showing the same files in a
-// window of the same size, launched alternately in one run. Prints the medians
-// and their ratio (target: zevrin within 1.10 × the bare program).
-//   node --experimental-websocket bench/startup.mjs [RUNS]
+// Start-up benchmark: for zevrin and for a bare WebKitGTK program with the
+// engine's default settings showing the same files in a window of the same
+// size, launched alternately in one run:
+//   - the time from starting the program to its page's load event;
+//   - the proportional set size (PSS) of the whole process tree (the program and
+//     every process it started: the engine's web and network processes) once
+//     the page has loaded and drawn its first frames.
+// Prints the medians and their ratios against the targets. The engine's other
+// switches for what the page never uses (WebGL, media and media sources,
+// WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the
+// document-viewer cache model) changed neither figure measurably here, so the
+// program leaves them at their defaults.
+//   node --experimental-websocket --no-warnings bench/startup.mjs [RUNS]
 
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, launch, buildDir, sourceDir, waitFor, sleep } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");
 const bareArgs = [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap/dist/css/bootstrap.min.css")];
+const TARGETS = { time: 0.95, pss: 0.8 };
+
+/// `root` and every process descended from it that is alive now.
+function processTree(root) {
+  const children = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      // The parent is the second field after the command name, which may hold
+      // spaces and parentheses itself.
+      const stat = readFileSync(`/proc/${name}/stat`, "latin1");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const tree = [];
+  for (const queue = [root]; queue.length > 0; ) {
+    const pid = queue.shift();
+    tree.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return tree;
+}
+
+/// The sum of Pss over the process tree of `root`, in KiB, and the processes.
+function treePss(root) {
+  let total = 0;
+  const parts = [];
+  for (const pid of processTree(root)) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "latin1");
+      const kib = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
+      const program = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0];
+      total += kib;
+      parts.push({ program: program.split("/").pop(), kib });
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return { total, parts };
+}
 
 // Both programs carry the engine's inspector so that both pay for it equally;
 // the load event's time is read from the page's own clock (epoch milliseconds).
+// The memory is read once the load event has run and two frames have been drawn.
 async function measure(display, program, args) {
   const started = Date.now();
   const app = program === null ? await launch(display) : await launch(display, { program, args });
@@ -20,9 +74,13 @@ async function measure(display, program, args) {
     () => app.evaluate("performance.timing.loadEventEnd || 0"),
     { what: "the load event" },
   );
+  await app.evaluate("new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))", {
+    awaitPromise: true,
+  });
+  const memory = treePss(app.child.pid);
   app.kill();
   await app.exited;
-  return loaded - started;
+  return { time: loaded - started, pss: memory.total, parts: memory.parts };
 }
 
 const median = (values) => {
@@ -31,22 +89,41 @@ const median = (values) => {
 };
 
 const display = await startDisplay();
-const times = { zevrin: [], bare: [] };
+const results = { zevrin: [], bare: [] };
 try {
   // One warm-up of each, so that the first run's cold caches count for neither.
   await measure(display.display, null);
   await measure(display.display, bare, bareArgs);
   for (let i = 0; i < runs; i++) {
-    times.zevrin.push(await measure(display.display, null));
-    times.bare.push(await measure(display.display, bare, bareArgs));
+    results.zevrin.push(await measure(display.display, null));
+    results.bare.push(await measure(display.display, bare, bareArgs));
     await sleep(100);
   }
 } finally {
   await display.stop();
 }
-const zevrin = median(times.zevrin);
-const baseline = median(times.bare);
-console.log(`start-up to load event over ${runs} runs each (median):`);
-console.log(`  zevrin        ${zevrin} ms`);
-console.log(`  bare WebKitGTK ${baseline} ms`);
-console.log(`  ratio         ${(zevrin / baseline).toFixed(3)} (target <= 1.10)`);
+
+const mib = (kib) => (kib / 1024).toFixed(1);
+const summary = (name) => ({
+  time: median(results[name].map((r) => r.time)),
+  pss: median(results[name].map((r) => r.pss)),
+});
+// Each process's median, by program name, to show where the memory goes.
+const byProcess = (name) => {
+  const programs = new Map();
+  for (const run of results[name])
+    for (const part of run.parts) programs.set(part.program, [...(programs.get(part.program) ?? []), part.kib]);
+  return [...programs].map(([program, values]) => `${program} ${mib(median(values))}`).join(", ");
+};
+const zevrin = summary("zevrin");
+const baseline = summary("bare");
+const timeRatio = zevrin.time / baseline.time;
+const pssRatio = zevrin.pss / baseline.pss;
+console.log(`medians over ${runs} alternating runs each:`);
+console.log(`                 start-up to load event   process tree PSS`);
+console.log(`  zevrin         ${String(zevrin.time).padStart(7)} ms ${mib(zevrin.pss).padStart(20)} MiB`);
+console.log(`  bare WebKitGTK ${String(baseline.time).padStart(7)} ms ${mib(baseline.pss).padStart(20)} MiB`);
+console.log(`  ratio          ${timeRatio.toFixed(3).padStart(10)} ${pssRatio.toFixed(3).padStart(23)}`);
+console.log(`  target         ${("<= " + TARGETS.time.toFixed(2)).padStart(10)} ${("<= " + TARGETS.pss.toFixed(2)).padStart(23)}`);
+console.log(`PSS by process (MiB): zevrin: ${byProcess("zevrin")}`);
+console.log(`                      bare:   ${byProcess("bare")}`);

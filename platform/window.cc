@@ -44,10 +44,6 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   GtkWindow* gtkWindow = handle->window.get();
   gtk_window_set_title(gtkWindow, settings.title.c_str());
   gtk_window_set_default_size(gtkWindow, toPixels(settings.width), toPixels(settings.height));
-  if (!settings.resizable) {
-    // A window that cannot be resized takes its size from its content's request.
-    gtk_widget_set_size_request(window, toPixels(settings.width), toPixels(settings.height));
-  }
   gtk_window_set_resizable(gtkWindow, settings.resizable);
   gtk_window_set_decorated(gtkWindow, settings.decorations);
   gtk_window_set_deletable(gtkWindow, settings.closable);
@@ -64,6 +60,12 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
+  if (!settings.resizable) {
+    // A window that cannot be resized takes its size from its content's request. The request
+    // is the content's, so that client-side decorations (Wayland) come around it, as an X11
+    // window manager's frame does, instead of being cut from it.
+    gtk_widget_set_size_request(GTK_WIDGET(handle->box), toPixels(settings.width), toPixels(settings.height));
+  }
 
   // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
@@ -79,6 +81,8 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   WebKitSettings* webSettings = webkit_web_view_get_settings(webView);
   webkit_settings_set_enable_developer_extras(webSettings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings, FALSE);
+  // GL compositing costs memory, start-up and on some drivers blank windows (measured: tree PSS 190 -> 137 MiB).
+  webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   handle->startUrl = origin + "/" + settings.url;
   guardWebView(impl, context.get(), webView, origin);

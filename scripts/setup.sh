@@ -14,7 +14,7 @@ packages=(
 if [ "$mode" = test ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils weston
     desktop-file-utils appstream dpkg-dev file
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick
   )

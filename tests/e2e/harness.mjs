@@ -31,9 +31,9 @@ export async function waitFor(condition, { timeout = 15000, interval = 50, what 
 
 /// One Xvfb server for a test file, on a display number the server picks
 /// itself, so that test files and benchmarks running side by side never meet.
+/// It never resets when its last client leaves, so that a program started
+/// just after another has ended finds it open.
 export async function startDisplay() {
-  // -noreset: the server would otherwise reset when its last client leaves, and a
-  // program started during the reset cannot open the display.
   const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
@@ -51,6 +51,37 @@ export async function startDisplay() {
     async stop() {
       server.kill("SIGTERM");
       await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once("exit", resolve)));
+    },
+  };
+}
+
+/// A headless Wayland compositor (weston) for a test file, with a runtime
+/// folder and socket of its own. `env` is what a program needs to run there
+/// and nowhere else: the Wayland backend, the socket, and no X display.
+export async function startCompositor() {
+  const runtime = mkdtempSync(join(tmpdir(), "zevrin-wayland-")); // mode 0700, as Wayland requires
+  const socket = "wayland-zevrin";
+  const server = spawn(
+    "weston",
+    ["--backend=headless-backend.so", `--socket=${socket}`, "--no-config", "--idle-time=0"],
+    { env: { ...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: undefined, DISPLAY: undefined }, stdio: "ignore" },
+  );
+  const ended = new Promise((resolve) => server.once("exit", resolve));
+  // The socket is listening once it exists; clients that connect before the
+  // compositor's loop runs wait in its queue.
+  await waitFor(
+    () => {
+      if (server.exitCode !== null || server.signalCode !== null) throw new Error("weston ended at start-up");
+      return existsSync(join(runtime, socket));
+    },
+    { what: "the Wayland socket" },
+  );
+  return {
+    env: { XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: undefined },
+    async stop() {
+      if (server.exitCode === null && server.signalCode === null) server.kill("SIGTERM");
+      await ended;
+      rmSync(runtime, { recursive: true, force: true });
     },
   };
 }

@@ -1,0 +1,78 @@
+// The program on a Wayland compositor (weston's headless backend) with no X
+// display at all: the page loads, the one top-level surface carries the
+// Sinhala title and, as its app id, the desktop file's id, so that the desktop
+// can match the window to its entry and icon, and its size is fixed. The requests the program sends
+// are read from its standard error (WAYLAND_DEBUG=client). The headless
+// backend has no seat, so GDK prints "gdk_seat_get_keyboard" criticals there:
+// they come from the compositor's set-up, not from the program.
+
+import { describe, test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
+import { startCompositor, launch, waitFor, sourceDir } from "./harness.mjs";
+
+const TITLE = "සෙව්රින්";
+const START_URL = "app://localhost/index.html";
+const DESKTOP_FILES = readdirSync(join(sourceDir, "data")).filter((name) => name.endsWith(".desktop"));
+
+/// Every client request of `interface`.`request` in a WAYLAND_DEBUG log, as
+/// { object, args } with the argument text as printed.
+function requests(log, iface, request) {
+  const pattern = new RegExp(String.raw`-> ${iface}@(\d+)\.${request}\((.*)\)$`, "gm");
+  return [...log.matchAll(pattern)].map(([, object, args]) => ({ object: +object, args }));
+}
+
+describe("on a Wayland compositor", () => {
+  let compositor, app;
+
+  before(async () => {
+    compositor = await startCompositor();
+    app = await launch(null, { env: { ...compositor.env, WAYLAND_DEBUG: "client" } });
+    // The window is mapped by now, but its requests may still be on their way to the log.
+    await waitFor(() => requests(app.stderr, "xdg_toplevel", "set_app_id").length > 0, {
+      what: "the top-level's app id",
+    });
+  });
+
+  after(async () => {
+    app?.kill();
+    await app?.exited;
+    await compositor?.stop();
+  });
+
+  test("the program is a Wayland client and the page loads", async () => {
+    assert.equal(await app.evaluate("location.href"), START_URL);
+    assert.equal(await app.evaluate("document.readyState"), "complete");
+    assert.equal(await app.evaluate(`document.querySelectorAll("input[type=number]").length`), 6);
+    assert.ok(requests(app.stderr, "wl_display", "get_registry").length > 0, "it spoke to the compositor");
+  });
+
+  test("it has one top-level surface, titled with the product's name in Sinhala script", () => {
+    const toplevels = requests(app.stderr, "xdg_surface", "get_toplevel");
+    assert.equal(toplevels.length, 1, "one top-level surface");
+    const titles = requests(app.stderr, "xdg_toplevel", "set_title");
+    assert.ok(titles.length > 0, "the top-level has a title");
+    assert.deepEqual(new Set(titles.map((t) => t.args)), new Set([JSON.stringify(TITLE)]));
+  });
+
+  test("its window is fixed in size, 600 wide, its decorations around the content, not cut from it", async () => {
+    const last = (request) => requests(app.stderr, "xdg_toplevel", request).at(-1)?.args;
+    assert.equal(last("set_min_size"), last("set_max_size"), "the minimum and maximum sizes are one");
+    const [width, height] = last("set_min_size").split(", ").map(Number);
+    const page = await app.evaluate("({ width: innerWidth, height: innerHeight })");
+    assert.equal(width, 600);
+    assert.equal(page.width, 600);
+    // The menu bar and GTK's own title bar are above the page: 600 high with the menu bar alone.
+    assert.ok(page.height < 600 && height > 600, `window ${width} x ${height}, page ${page.width} x ${page.height}`);
+    const geometry = requests(app.stderr, "xdg_surface", "set_window_geometry").at(-1).args.split(", ").map(Number);
+    assert.deepEqual(geometry.slice(2), [width, height], "the window's geometry is that size");
+  });
+
+  test("its app id is the desktop file's id", () => {
+    assert.equal(DESKTOP_FILES.length, 1, `desktop files: ${DESKTOP_FILES}`);
+    const desktopId = DESKTOP_FILES[0].slice(0, -".desktop".length);
+    const ids = requests(app.stderr, "xdg_toplevel", "set_app_id");
+    assert.deepEqual(new Set(ids.map((id) => id.args)), new Set([JSON.stringify(desktopId)]));
+  });
+});
