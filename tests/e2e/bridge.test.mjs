@@ -8,7 +8,9 @@ import { existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from "node:
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { fakeLaunchers, launch, sleep, startDisplay, visibleWindowsOf, waitFor } from "./harness.mjs";
+import {
+  fakeLaunchers, launch, MARK, nothingLeftOf, sleep, startDisplay, visibleWindowsOf, waitFor,
+} from "./harness.mjs";
 
 const PAGE = "app://localhost/index.html";
 const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
@@ -22,6 +24,7 @@ const BYTES =
   "invalid args `url` for command `open_external_link`: command open_external_link expected a value for key url but the IPC call used a bytes payload";
 const WRONG_TYPE = /^invalid args `url` for command `open_external_link`: invalid type: .+, expected a string$/;
 const notAllowed = (name) => `Command ${name} not allowed by ACL`;
+const REFUSED = "refused: not a call of this page's bridge";
 
 let display;
 before(async () => {
@@ -296,6 +299,14 @@ describe("bridge, with every launcher program on PATH", () => {
       "not a string: an object": `{ key: "wrong", cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } }`,
       "not a string: a number": "42",
       "not JSON": JSON.stringify("{key:"),
+      // The right key, but past the limits: refused as if it had none. Built
+      // in the page; the inspector takes no commands of that size.
+      "nested past the depth limit":
+        `'{"key":"${mainKey}","cmd":"open_external_link","payload":{"json":{"url":"https://evil.example/","x":'` +
+        ` + "[".repeat(100000) + "]".repeat(100000) + "}}}"`,
+      "over a mebibyte": `JSON.stringify({ key: "${mainKey}", cmd: "open_external_link", pad: "x".repeat(1024 * 1024),` +
+        ` payload: { json: { url: "https://evil.example/" } } })`,
+      "4 MiB of unterminated nesting": `"[".repeat(4 * 1024 * 1024)`,
     };
     clearRuns(launchers);
     const answered = [];
@@ -304,6 +315,13 @@ describe("bridge, with every launcher program on PATH", () => {
       if ("ok" in got) answered.push({ what, got });
     }
     assert.deepEqual(answered, [], "no refused message resolved with a result");
+    for (const what of ["nested past the depth limit", "over a mebibyte", "4 MiB of unterminated nesting"]) {
+      const got = await app.evaluate(
+        `${post(messages[what])}.then((ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) }))`,
+        { awaitPromise: true },
+      );
+      assert.deepEqual(got, { error: REFUSED }, what);
+    }
     await sleep(QUIET_MS);
     assert.deepEqual(await launchers.runs(), [], "no refused message started a launcher");
 
@@ -394,6 +412,94 @@ describe("bridge, with every launcher program on PATH", () => {
     assert.deepEqual(await app.exit(), { code: 0, signal: null });
     assert.equal(app.stdout.includes(mainKey), false, "stdout");
     assert.equal(app.stderr.includes(mainKey), false, "stderr");
+  });
+});
+
+describe("bridge, in a page that has replaced the globals and prototypes the bridge script uses", () => {
+  let app;
+  let launchers;
+
+  before(async () => {
+    launchers = fakeLaunchers(["xdg-open"]);
+    app = await launch(display.display, { env: { PATH: `${launchers.folder}:${process.env.PATH}` } });
+  });
+  after(() => {
+    app?.kill();
+    launchers?.remove();
+  });
+
+  test("calls still work, and nothing the page hooked ever saw the key", async () => {
+    const key = await bridgeKey(app);
+    const outcome = await app.evaluate(`(async () => {
+      const seen = [];
+      const apply = Reflect.apply;
+      const saved = { stringify: JSON.stringify, then: Promise.prototype.then };
+      // Notes what a hook is handed; hooks that run while one notes stay quiet.
+      let noting = false;
+      const note = (...values) => {
+        if (noting) return;
+        noting = true;
+        for (const value of values) {
+          try { seen.push(typeof value === "string" ? value : apply(saved.stringify, JSON, [value]) ?? String(value)); } catch {}
+        }
+        noting = false;
+      };
+      const hook = (owner, name) => {
+        const original = owner[name];
+        Object.defineProperty(owner, name, { configurable: true, writable: true, value: function (...args) {
+          note(this, ...args);
+          return apply(original, this, args);
+        } });
+      };
+      for (const [owner, name] of [[JSON, "stringify"], [Promise.prototype, "then"], [Promise.prototype, "catch"],
+          [Promise, "reject"], [Promise, "resolve"], [Array, "from"], [Array.prototype, "map"], [ArrayBuffer, "isView"],
+          [Function.prototype, "call"], [Function.prototype, "apply"], [Function.prototype, "bind"], [Reflect, "apply"],
+          [Object.getPrototypeOf(window.webkit.messageHandlers.__host_bridge), "postMessage"]])
+        hook(owner, name);
+      const originalString = String;
+      window.String = function (value) { note(value); return originalString(value); };
+      Object.defineProperty(Object.prototype, "toJSON", { configurable: true, writable: true,
+        value: function () { note(this); return this; } });
+      const iterator = Object.getPrototypeOf([][Symbol.iterator]());
+      const next = iterator.next;
+      iterator.next = function () { note(this); return apply(next, this, []); };
+      const settle = (promise) => new Promise((resolve) => apply(saved.then, promise,
+        [(ok) => resolve({ ok }), (error) => resolve({ error })]));
+      let results;
+      try {
+        results = [
+          await settle(__HOST__.core.invoke("open_external_link", { url: "https://zevrin.lk/hooked" })),
+          await settle(__HOST__.core.invoke("open_external_link", new Uint8Array([1, 2, 3]))),
+          await settle(__HOST__.core.invoke("foo")),
+        ];
+      } finally {
+        delete Object.prototype.toJSON;
+        iterator.next = next;
+        window.String = originalString;
+      }
+      return { results, seen: seen.join(" ") };
+    })()`, { awaitPromise: true });
+    assert.deepEqual(outcome.results, [{ ok: null }, { error: BYTES }, { error: "Command foo not found" }]);
+    assert.equal(outcome.seen.includes(key), false, "a hook saw the key");
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://zevrin.lk/hooked"] }]);
+  });
+});
+
+describe("bridge, with PATH unset and a launcher program in the current folder", () => {
+  test("the search never looks in the current folder", async () => {
+    const launchers = fakeLaunchers(["xdg-open", "gio", "gnome-open", "kde-open"]);
+    const mark = `no-path-${process.pid}`;
+    try {
+      const app = await launch(display.display, { cwd: launchers.folder, env: { PATH: null, [MARK]: mark } });
+      assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), { ok: null });
+      await app.key("ctrl+q");
+      assert.deepEqual(await app.exit(), { code: 0, signal: null });
+      // Whatever the call started has run to its end by now.
+      await nothingLeftOf(mark);
+      assert.deepEqual(await launchers.runs(), []);
+    } finally {
+      launchers.remove();
+    }
   });
 });
 

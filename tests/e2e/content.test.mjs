@@ -165,3 +165,34 @@ describe("content served under app://", () => {
     }
   });
 });
+
+describe("a large request body", () => {
+  let display, app;
+  before(async () => {
+    display = await startDisplay();
+    app = await launch(display.display);
+  });
+  after(async () => {
+    app?.kill();
+    await display?.stop();
+  });
+
+  /// The host process's peak resident memory, in bytes.
+  const peak = () => +/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.child.pid}/status`, "latin1"))[1] * 1024;
+
+  test("is never read into the host: the peak grows by the engine's own copies only", async () => {
+    const size = 200 * 1024 * 1024;
+    const before = peak();
+    const answer = await app.evaluate(
+      `fetch("${ORIGIN}/css/styles.css", { method: "POST", body: new Uint8Array(${size}) })` +
+        `.then(async (r) => ({ status: r.status, length: (await r.arrayBuffer()).byteLength }))`,
+      { awaitPromise: true },
+    );
+    assert.deepEqual(answer, { status: 200, length: FILES.styles.length });
+    // The engine itself passes the body to the host and holds it twice on the
+    // way (a bare WebKitGTK window grows by about twice the body); reading it
+    // as well would add at least one more copy.
+    const growth = peak() - before;
+    assert.ok(growth < 2.5 * size, `the host grew by ${(growth / 2 ** 20).toFixed(0)} MiB for a ${size / 2 ** 20} MiB body`);
+  });
+});
