@@ -1,12 +1,12 @@
 // Zevrin's entry point: assemble the application and run it until it ends.
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "app_settings.h"
+#include "fatal.h"
 #include "menu_setup.h"
 #include "open_external_link.h"
 #include "stack_thread.h"
@@ -17,9 +17,7 @@ namespace {
 constexpr std::size_t kBundleStackBytes = 8 * 1024 * 1024;
 
 [[noreturn]] void fail(const char* what, const std::exception& error) {
-  std::fprintf(stderr, "%s%s\n", what, error.what());
-  std::fflush(stderr);
-  std::abort();
+  platform::abortWithDiagnostic(std::string(what) + error.what());
 }
 
 }  // namespace
@@ -39,7 +37,9 @@ int main() {
   try {
     platform::runOnThreadWithStack(kBundleStackBytes, [&] { bundle = zevrin::makeStartupBundle(); });
   } catch (const std::system_error& error) {
-    fail("", error);
+    fail("", error);  // "unable to create thread with 8MiB stack: ..." names itself
+  } catch (const std::exception& error) {
+    fail("failed to assemble the start-up bundle: ", error);
   }
 
   std::unique_ptr<platform::App> app;

@@ -3,15 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "ascii.h"
+
 namespace platform {
 namespace {
 
-std::string lowerAscii(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 std::optional<unsigned> modifierBit(std::string_view lowerWord) {
   static constexpr std::array<std::pair<std::string_view, unsigned>, 13> kModifiers{{
@@ -77,7 +73,7 @@ std::optional<Accelerator> parseAccelerator(std::string_view text) {
   std::size_t at = 0;
   for (;;) {
     std::size_t plus = text.find('+', at);
-    std::string word = lowerAscii(text.substr(at, plus == std::string_view::npos ? text.npos : plus - at));
+    std::string word = asciiLowerCase(text.substr(at, plus == std::string_view::npos ? text.npos : plus - at));
     if (word.empty()) return std::nullopt;
     if (plus == std::string_view::npos) {
       auto key = keyName(word);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "ascii.h"
+
 namespace platform {
 namespace {
 
@@ -31,11 +33,10 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return text;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool containsIgnoringCase(std::string_view text, std::string_view lowerWord) {
   auto found = std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
-                           [](char a, char b) { return lowerAscii(a) == b; });
+                           [](char a, char b) { return asciiLower(a) == b; });
   return found != text.end();
 }
 

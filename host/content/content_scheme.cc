@@ -9,6 +9,7 @@
 #include "host/content/request_check.h"
 #include "host/content/responder.h"
 #include "host/content/scheme.h"
+#include "platform/ascii.h"
 #include "platform/gobject_ptr.h"
 
 namespace zevrin::content {
@@ -51,14 +52,6 @@ bool isHeaderText(std::string_view value) {
   return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= ' ' && c < '\x7F'); });
 }
 
-std::string asciiLowerCase(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 gboolean finishRequest(gpointer data) {
   const auto& completion = *static_cast<const Completion*>(data);
   const Response& answer = completion.response;
@@ -71,7 +64,7 @@ gboolean finishRequest(gpointer data) {
 
   SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   for (const auto& [name, value] : answer.headers) {
-    const std::string lowerName = asciiLowerCase(name);
+    const std::string lowerName = platform::asciiLowerCase(name);
     const bool text = isHeaderText(value);
     if (lowerName == "content-type" && text) {
       webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
