@@ -25,7 +25,7 @@ constexpr const char* kKey = "/css/bootstrap.min.css";
 
 void ServeRequestBootstrap(benchmark::State& state) {
   Request request;
-  request.url = std::string("app://localhost") + kKey;
+  request.url = std::string(kContentOrigin) + kKey;
   std::size_t served = 0;
   for (auto _ : state) {
     Response response = serveRequest(packagedStore(), request, kContentOrigin);

@@ -4,6 +4,7 @@
 
 #include "host/content/content_scheme.h"
 #include "host/content/packaged_store.h"
+#include "host/content/scheme.h"
 #include "url_opener.h"
 
 namespace zevrin {
@@ -54,10 +55,9 @@ platform::StartupBundle makeStartupBundle() {
   bundle.package = packageDescription();
   bundle.defaultWindowIcon = platform::RgbaImage{content::kDefaultWindowIconWidth, content::kDefaultWindowIconHeight,
                                                  content::defaultWindowIconPixels().data()};
-  bundle.content = platform::ContentSource{
-      "app", "localhost", [](WebKitWebContext* context, const std::string& origin) {
-        content::registerContentScheme(context, origin, content::packagedStore());
-      }};
+  bundle.content = platform::ContentSource{std::string(content::kContentOrigin), [](WebKitWebContext* context) {
+                                             content::registerContentScheme(context, content::packagedStore());
+                                           }};
   bundle.servicePageScripts = {platform::urlOpenerPageScript()};
   return bundle;
 }

@@ -26,11 +26,11 @@ class App;
 
 /// Serves an application's packaged content to a web view under a private scheme.
 struct ContentSource {
-  std::string scheme;  // "app"
-  std::string host;    // "localhost"
-  /// Registers the scheme's handler on a web view's context; `origin` is
-  /// scheme "://" host.
-  std::function<void(WebKitWebContext*, const std::string& origin)> registerOn;
+  /// Scheme "://" host, e.g. "app://localhost": the pages' origin, which the
+  /// start URL is formed from and which a web view never leaves.
+  std::string origin;
+  /// Registers the scheme's handler on a web view's context.
+  std::function<void(WebKitWebContext*)> registerOn;
 };
 
 /// Everything the application starts from; read-only once built.

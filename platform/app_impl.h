@@ -28,10 +28,6 @@ struct WindowHandle {
   bool loadFailed = false;  // during the load in progress
 };
 
-struct MainLoopUnref {
-  void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
-};
-
 struct App::Impl {
   StartupBundle bundle;
   std::string bridgeKey;
@@ -39,7 +35,7 @@ struct App::Impl {
   SetupHook setupHook;
   CommandHandler commandHandler;
 
-  std::unique_ptr<GMainLoop, MainLoopUnref> loop;
+  GMainLoopPtr loop;
   bool loopRunning = false;
   bool loopEnded = false;
   int exitCode = 0;

@@ -4,15 +4,13 @@
 #include <jsc/jsc.h>
 
 #include "app_impl.h"
+#include "engine_ptr.h"
 #include "bridge_message.h"
 #include "bridge_script.h"
 
 namespace platform {
 namespace {
 
-struct ReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const noexcept { webkit_script_message_reply_unref(reply); }
-};
 using ReplyPtr = std::shared_ptr<WebKitScriptMessageReply>;
 
 struct Channel {
@@ -59,7 +57,7 @@ std::optional<std::string> messageText(JSCValue* value) {
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* rawReply, gpointer data) {
   auto& channel = *static_cast<Channel*>(data);
-  ReplyPtr reply(webkit_script_message_reply_ref(rawReply), ReplyUnref());
+  ReplyPtr reply(webkit_script_message_reply_ref(rawReply), ScriptMessageReplyUnref());
   // The reply is built as a value of the calling page's own context.
   std::shared_ptr<JSCContext> contextRef(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), GObjectUnref());
   Reply answer([reply, contextRef](ReplyValue result) { sendReply(reply.get(), contextRef.get(), result); });

@@ -54,6 +54,16 @@ struct GBytesDeleter {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
+struct GMainLoopUnref {
+  void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
+};
+using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
+
+struct GChecksumFree {
+  void operator()(GChecksum* checksum) const noexcept { g_checksum_free(checksum); }
+};
+using GChecksumPtr = std::unique_ptr<GChecksum, GChecksumFree>;
+
 struct GStrvDeleter {
   void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
 };

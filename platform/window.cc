@@ -71,8 +71,8 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
   auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const ContentSource& content = impl.bundle.content;
-  const std::string origin = content.scheme + "://" + content.host;
-  if (content.registerOn) content.registerOn(context.get(), origin);
+  const std::string& origin = content.origin;
+  if (content.registerOn) content.registerOn(context.get());
   installBridge(app, impl, manager.get(), settings.label);
 
   auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),

@@ -130,12 +130,8 @@ std::vector<std::uint8_t> compress(const Input& input) {
   return stream;
 }
 
-struct ChecksumFree {
-  void operator()(GChecksum* checksum) const noexcept { g_checksum_free(checksum); }
-};
-
 std::string scriptHash(const std::vector<std::uint8_t>& bytes) {
-  const std::unique_ptr<GChecksum, ChecksumFree> checksum(g_checksum_new(G_CHECKSUM_SHA256));
+  const platform::GChecksumPtr checksum(g_checksum_new(G_CHECKSUM_SHA256));
   g_checksum_update(checksum.get(), bytes.data(), static_cast<gssize>(bytes.size()));
   std::uint8_t digest[32];
   gsize digestLength = sizeof digest;

@@ -24,7 +24,7 @@ class ContentSchemeTest : public ::testing::Test {
   void SetUp() override {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
-    registerContentScheme(context_.get(), std::string(kContentOrigin), packagedStore());
+    registerContentScheme(context_.get(), packagedStore());
     // The new view's reference is floating; sinking it makes it ours.
     view_ = GObjectPtr<WebKitWebView>::adopt(
         WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new_with_context(context_.get()))));

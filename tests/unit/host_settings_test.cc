@@ -39,8 +39,7 @@ TEST(StartupBundle, DescribesThePackage) {
   EXPECT_EQ(64, bundle.defaultWindowIcon.height);
   EXPECT_NE(nullptr, bundle.defaultWindowIcon.pixels);
   EXPECT_EQ(1u, bundle.servicePageScripts.size());
-  EXPECT_EQ("app", bundle.content.scheme);
-  EXPECT_EQ("localhost", bundle.content.host);
+  EXPECT_EQ("app://localhost", bundle.content.origin);
 }
 
 TEST(SemVer, ParsesOnlyWellFormedVersions) {
