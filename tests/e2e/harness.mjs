@@ -32,7 +32,7 @@ export async function waitFor(condition, { timeout = 15000, interval = 50, what 
 /// One Xvfb server for a test file, on a display number the server picks
 /// itself, so that test files and benchmarks running side by side never meet.
 export async function startDisplay() {
-  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   const number = await new Promise((resolve, reject) => {
