@@ -2,10 +2,8 @@
 // copy of the sources under a temporary folder (the packages land in the copy's
 // parent): its name, control fields and contents, lintian and hardening-check on it.
 // Then, as root, an install with apt, a run of the installed program in its own X
-// server ended by a real Ctrl+Q, and removal with apt.
-//
-// With ZEVRIN_LONG_TESTS=1 the package is built a second time, in another folder,
-// and must come out byte for byte the same.
+// server ended by a real Ctrl+Q, and removal with apt. Last, a second build in
+// another folder must give the same packages, byte for byte.
 
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -338,8 +336,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     });
   });
 
-  const long = process.env.ZEVRIN_LONG_TESTS === "1";
-  describe("built again in another folder", { skip: !long && "a second build runs with ZEVRIN_LONG_TESTS=1" }, () => {
+  describe("built again in another folder", () => {
     let again;
     before(() => {
       again = mkdtempSync(join(tmpdir(), "zevrin-deb-again-"));
