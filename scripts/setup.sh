@@ -6,16 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-app}
 
-packages=(
-  build-essential cmake pkg-config ninja-build
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
-  fonts-lklug-sinhala webp
-)
+# What building needs is debian/control's Build-Depends, installed below; this list
+# adds what running and testing need besides.
+packages=(build-essential fonts-lklug-sinhala)
 if [ "$mode" = test ]; then
   packages+=(
-    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+    libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils weston
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream lintian devscripts
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick
   )
 fi
@@ -24,16 +22,25 @@ fi
 # only a machine with neither gets Debian's.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+updated=
+apt_get() {
+  [ -n "$updated" ] || { "${sudo_cmd[@]}" apt-get update -q; updated=1; }
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "$@"
+}
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_get install "${missing[@]}"
+fi
+if ! dpkg-checkbuilddeps; then
+  echo "setup: installing the build dependencies that debian/control lists"
+  apt_get build-dep ./
 fi
 
 # The page and end-to-end tests use Node.js 20's test runner, WebSocket and fetch.
@@ -47,5 +54,8 @@ if ! grep -qs '"version": "5.3.0-alpha1"' node_modules/bootstrap/package.json; t
   npm ci --ignore-scripts --no-audit --no-fund
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Running needs only the program; the tests and benchmarks are built for testing.
+if [ "$mode" = test ]; then with_tests=ON; else with_tests=OFF; fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEVRIN_TESTS=$with_tests -DZEVRIN_BENCH=$with_tests
 cmake --build build

@@ -84,7 +84,7 @@ echo "== the real executable under Xvfb"
 node_suite e2e --experimental-websocket --no-warnings --test --test-concurrency=1 tests/e2e/
 
 echo "== installing: desktop files, install tree and the Debian package"
-node_suite install --test --test-concurrency=1 tests/install/
+node_suite install --experimental-websocket --no-warnings --test --test-concurrency=1 tests/install/
 
 echo
 for line in "${summaries[@]}"; do echo "$line"; done

@@ -1,26 +1,68 @@
-// The Debian package that `cpack -G DEB` makes from the build folder: its name,
-// control fields and contents; then, as root, a real dpkg install, a run of the
-// installed program in its own X server ended by a real Ctrl+Q, and dpkg removal.
-//
-// Uses the build folder ZEVRIN_BUILD_DIR (default: build/ beside the sources),
-// which must have been configured and built; the package is made in a temporary
-// folder.
+// The Debian package as `dpkg-buildpackage -us -uc -b` makes it from debian/, in a
+// copy of the sources under a temporary folder (the packages land in the copy's
+// parent): its name, control fields and contents, lintian and hardening-check on it.
+// Then, as root, an install with apt, a run of the installed program in its own X
+// server ended by a real Ctrl+Q, and removal with apt. Last, a second build in
+// another folder must give the same packages, byte for byte.
 
 import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, lstatSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import {
+  chmodSync, closeSync, copyFileSync, existsSync, lstatSync, mkdirSync, mkdtempSync, openSync, readFileSync,
+  readdirSync, rmSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { appId, buildDir, installedFiles, projectVersion, requireBuiltPackaging, run } from "./support.mjs";
+import { dirname, join } from "node:path";
+import { launch, startDisplay } from "../e2e/harness.mjs";
+import { appId, installedFiles, projectVersion, run, sourceDir } from "./support.mjs";
 
-/// Every file the package installs.
-const expectedFiles = installedFiles.map((file) => `/usr/${file}`);
+const architecture = run("dpkg", ["--print-architecture"]).stdout.trim();
+const debName = (name) => `${name}_${projectVersion}_${architecture}.deb`;
+const bootstrapSheet = "node_modules/bootstrap/dist/css/bootstrap.min.css";
+
+/// Every file the package installs: the install rules' files under /usr, the manual
+/// page compressed, and the documentation that debhelper adds.
+const expectedFiles = [
+  ...installedFiles.map((file) => `/usr/${file}${file.startsWith("share/man/") ? ".gz" : ""}`),
+  "/usr/share/doc/zevrin/changelog.gz",
+  "/usr/share/doc/zevrin/copyright",
+].sort();
 
 function mustRun(program, args, options) {
-  const result = run(program, args, options);
+  const result = run(program, args, { maxBuffer: 256 * 1024 * 1024, ...options });
   assert.equal(result.status, 0, `${program} ${args.join(" ")} failed:\n${result.stdout}${result.stderr}`);
   return result.stdout;
+}
+
+/// Copies into `tree` the files that git sees (tracked, and untracked but not
+/// ignored, as they are in the working tree) and Bootstrap's sheet from npm.
+function copySources(tree) {
+  const files = mustRun("git", ["-C", sourceDir, "ls-files", "-z", "--cached", "--others", "--exclude-standard"])
+    .split("\0")
+    .filter(Boolean);
+  for (const file of [...files, bootstrapSheet]) {
+    const from = join(sourceDir, file);
+    if (!existsSync(from)) continue; // deleted in the working tree
+    mkdirSync(dirname(join(tree, file)), { recursive: true });
+    copyFileSync(from, join(tree, file));
+  }
+}
+
+/// Builds the packages from a copy of the sources in `folder`/`name`; they land in
+/// `folder`. Throws with the end of the build's log if the build fails.
+function buildPackage(folder, name) {
+  const tree = join(folder, name);
+  copySources(tree);
+  const log = join(folder, "build.log");
+  const output = openSync(log, "w");
+  const result = spawnSync("dpkg-buildpackage", ["-us", "-uc", "-b"], { cwd: tree, stdio: ["ignore", output, output] });
+  closeSync(output);
+  if (result.error) throw result.error;
+  if (result.status !== 0) {
+    const lines = readFileSync(log, "utf8").split("\n");
+    throw new Error(`dpkg-buildpackage failed (${result.status}):\n${lines.slice(-60).join("\n")}`);
+  }
 }
 
 /// The paths that a .deb's data archive holds, folders ending in "/", from
@@ -35,88 +77,67 @@ function packagedPaths(deb) {
     });
 }
 
+/// The paragraphs of a deb822 file (debian/copyright): maps from field to value,
+/// continuation lines joined with "\n".
+function paragraphs(text) {
+  return text
+    .split(/\n\s*\n/)
+    .filter((block) => block.trim())
+    .map((block) => {
+      const fields = new Map();
+      let last;
+      for (const line of block.split("\n")) {
+        if (/^\s/.test(line)) fields.set(last, `${fields.get(last)}\n${line.trim()}`);
+        else {
+          const at = line.indexOf(":");
+          last = line.slice(0, at);
+          fields.set(last, line.slice(at + 1).trim());
+        }
+      }
+      return fields;
+    });
+}
+
+const words = (text) => text.replace(/^\.$/gm, "").split(/\s+/).filter(Boolean).join(" ");
+
 const isInstalled = (name) =>
   run("dpkg-query", ["-W", "-f=${Status}", name]).stdout.trim() === "install ok installed";
 
-/// A child process with its exit as a promise.
-function start(program, args, options) {
-  const child = spawn(program, args, options);
-  let output = "";
-  child.stdout?.on("data", (chunk) => (output += chunk));
-  child.stderr?.on("data", (chunk) => (output += chunk));
-  const exited = new Promise((resolve, reject) => {
-    child.once("error", reject);
-    child.once("exit", (code, signal) => resolve({ code, signal }));
-  });
-  return { child, exited, output: () => output };
-}
-
-/// An Xvfb of its own: the server picks a free display and names it on fd 3 once
-/// it accepts clients.
-async function startDisplay() {
-  const server = start("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "pipe", "pipe"],
-  });
-  const number = await new Promise((resolve, reject) => {
-    let text = "";
-    server.child.stdio[3].on("data", (chunk) => {
-      text += chunk;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-    server.exited.then(() => reject(new Error(`Xvfb ended before it was ready:\n${server.output()}`)), reject);
-  });
-  return {
-    display: `:${number}`,
-    async stop() {
-      if (server.child.exitCode === null) server.child.kill("SIGTERM");
-      await server.exited;
-    },
-  };
-}
-
-/// Resolves to what `program` printed; rejects if `rival` settles first (the
-/// watched application ended), and then stops `program`.
-async function unlessEnded(rival, program, args, env) {
-  const task = start(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
-  let done = false;
-  const finished = task.exited.then(({ code }) => {
-    done = true;
-    if (code !== 0) throw new Error(`${program} ${args.join(" ")} failed:\n${task.output()}`);
-    return task.output();
-  });
-  const ended = rival.then((exit) => {
-    if (done) return new Promise(() => {});
-    task.child.kill("SIGTERM");
-    throw new Error(`the program ended (${JSON.stringify(exit)}) while waiting for ${program} ${args[0]}`);
-  });
-  // The race reports the first to settle; the loser must not count as unhandled.
-  finished.catch(() => {});
-  ended.catch(() => {});
-  return Promise.race([finished, ended]);
-}
-
-describe("cpack -G DEB", () => {
+describe("dpkg-buildpackage -us -uc -b", () => {
   let folder;
   let deb;
-  const architecture = run("dpkg", ["--print-architecture"]).stdout.trim();
-  const debName = `zevrin_${projectVersion}_${architecture}.deb`;
+  let unpacked;
+  let debugFiles;
   const field = (name) => mustRun("dpkg-deb", ["-f", deb, name]).trim();
+  const program = () => join(unpacked, "usr", "bin", "zevrin");
 
   before(() => {
-    requireBuiltPackaging();
     folder = mkdtempSync(join(tmpdir(), "zevrin-deb-"));
-    mustRun("cpack", ["-G", "DEB", "--config", join(buildDir, "CPackConfig.cmake"), "-B", folder]);
-    deb = join(folder, debName);
+    // apt reads the package as its own unprivileged user.
+    chmodSync(folder, 0o755);
+    buildPackage(folder, "zevrin");
+    deb = join(folder, debName("zevrin"));
+    unpacked = join(folder, "unpacked");
+    mustRun("dpkg-deb", ["-x", deb, unpacked]);
+    const unpackedDebug = join(folder, "unpacked-dbgsym");
+    mustRun("dpkg-deb", ["-x", join(folder, debName("zevrin-dbgsym")), unpackedDebug]);
+    debugFiles = packagedPaths(join(folder, debName("zevrin-dbgsym")))
+      .filter((path) => path.endsWith(".debug"))
+      .map((path) => join(unpackedDebug, path));
   });
-  after(() => rmSync(folder, { recursive: true, force: true }));
+  after(() => folder && rmSync(folder, { recursive: true, force: true }));
 
-  it(`makes ${debName}`, () => {
-    assert.deepEqual(readdirSync(folder).filter((file) => file.endsWith(".deb")), [debName]);
+  it(`makes ${debName("zevrin")} and ${debName("zevrin-dbgsym")} beside the sources`, () => {
+    assert.deepEqual(
+      readdirSync(folder).filter((file) => file.endsWith(".deb")).sort(),
+      [debName("zevrin-dbgsym"), debName("zevrin")],
+    );
   });
 
   const fields = [
     ["Package", "zevrin"],
     ["Version", projectVersion],
+    ["Architecture", architecture],
     ["Maintainer", "Zevrin developers <hello@zevrin.lk>"],
     ["Section", "utils"],
     ["Priority", "optional"],
@@ -126,15 +147,13 @@ describe("cpack -G DEB", () => {
     it(`has ${name}: ${value}`, () => assert.equal(field(name), value));
   }
 
-  it("has the architecture of this machine", () => assert.equal(field("Architecture"), architecture));
-
   it("has a one-line synopsis and a longer description", () => {
     const [synopsis, ...rest] = field("Description").split("\n");
     assert.match(synopsis, /rupee notes/);
     assert.ok(rest.length >= 2, field("Description"));
   });
 
-  it("depends on a Sinhala font and on the libraries dpkg-shlibdeps found", () => {
+  it("depends on a Sinhala font and on the libraries that dpkg-shlibdeps found", () => {
     const depends = field("Depends").split(/,\s*/);
     assert.ok(depends.includes("fonts-lklug-sinhala | fonts-noto-core"), depends.join(", "));
     for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libbrotli1"])
@@ -147,42 +166,112 @@ describe("cpack -G DEB", () => {
   it("holds exactly the expected files, all under /usr", () => {
     const paths = packagedPaths(deb);
     assert.deepEqual(paths.filter((path) => !path.endsWith("/")).sort(), expectedFiles);
-    for (const path of paths) assert.ok(path.startsWith("/usr/"), path);
+    for (const path of paths) assert.ok(path === "/" || path.startsWith("/usr/"), path);
   });
 
-  it("carries a stripped program", () => {
-    const unpacked = join(folder, "unpacked");
-    mustRun("dpkg-deb", ["-x", deb, unpacked]);
-    const sections = mustRun("readelf", ["-S", "-W", join(unpacked, "usr", "bin", "zevrin")]);
+  it("carries a stripped program whose debugging symbols are in zevrin-dbgsym", () => {
+    const sections = mustRun("readelf", ["-S", "-W", program()]);
     assert.doesNotMatch(sections, /\.symtab|\.debug_/);
+    const buildId = mustRun("readelf", ["-n", program()]).match(/Build ID: ([0-9a-f]+)/)[1];
+    assert.deepEqual(
+      debugFiles.map((file) => file.split("/.build-id/")[1]),
+      [`${buildId.slice(0, 2)}/${buildId.slice(2)}.debug`],
+    );
+  });
+
+  it("passes lintian --pedantic with no error and no warning", () => {
+    // The .changes file names both packages and the build's .buildinfo.
+    const result = run("lintian", ["--pedantic", join(folder, `zevrin_${projectVersion}_${architecture}.changes`)]);
+    const tags = result.stdout.split("\n").filter((line) => /^[EW]: /.test(line));
+    assert.deepEqual(tags, [], result.stdout);
+    assert.equal(result.status, 0, result.stdout + result.stderr);
+  });
+
+  it("is hardened: hardening-check answers yes on every line", () => {
+    const result = run("hardening-check", [program()]);
+    const answers = result.stdout
+      .split("\n")
+      .filter((line) => line.startsWith(" "))
+      .map((line) => line.trim().split(/: (.*)/).slice(0, 2));
+    assert.equal(answers.length, 7, result.stdout);
+    for (const [check, answer] of answers) {
+      // hardening-check recognises only the probe loop of a variable-sized stack
+      // allocation, and the program makes none; the test below shows the flag.
+      if (check === "Stack clash protection" && answer === "unknown, no -fstack-clash-protection instructions found")
+        continue;
+      assert.match(answer, /^yes/, `${check}: ${answer}`);
+    }
+    assert.equal(result.status, 0, result.stdout + result.stderr);
+  });
+
+  it("was compiled, every unit of it, with stack-clash and control-flow protection", () => {
+    // GCC records its code-generation options in each compilation unit's producer.
+    const units = debugFiles.flatMap((file) =>
+      mustRun("readelf", ["--debug-dump=info", "--dwarf-depth=1", file])
+        .split("\n")
+        .filter((line) => line.includes("DW_AT_producer")),
+    );
+    assert.ok(units.length >= 10, `${units.length} compilation units`);
+    for (const producer of units) {
+      assert.match(producer, / -fstack-clash-protection( |$)/, producer);
+      assert.match(producer, / -fcf-protection(=full)?( |$)/, producer);
+      assert.match(producer, / -fstack-protector-strong( |$)/, producer);
+    }
+  });
+
+  describe("copyright file", () => {
+    const copyright = () => paragraphs(readFileSync(join(unpacked, "usr/share/doc/zevrin/copyright"), "utf8"));
+    const filesParagraph = (pattern) => copyright().find((paragraph) => paragraph.get("Files") === pattern);
+
+    it("is in the machine-readable format", () => {
+      assert.equal(
+        copyright()[0].get("Format"),
+        "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+      );
+    });
+
+    it("gives Zevrin's licence, word for word as LICENSE has it", () => {
+      const license = readFileSync(join(sourceDir, "LICENSE"), "utf8");
+      const holder = license.match(/^Copyright \(c\) (.*)$/m)[1];
+      assert.equal(filesParagraph("*").get("Copyright"), holder);
+      assert.equal(filesParagraph("*").get("License"), "MIT");
+      const text = copyright().find((paragraph) => paragraph.get("License")?.startsWith("MIT\n")).get("License");
+      assert.equal(words(text.slice("MIT\n".length)), words(license.slice(license.indexOf("Permission"))));
+    });
+
+    it("gives Bootstrap's notice for the style sheet in the executable", () => {
+      const notice = readFileSync(join(sourceDir, "node_modules/bootstrap/LICENSE"), "utf8");
+      const stanza = filesParagraph("node_modules/bootstrap/*");
+      assert.ok(stanza, "a Files paragraph for node_modules/bootstrap/*");
+      assert.equal(stanza.get("Copyright"), notice.match(/^Copyright \(c\) (.*)$/m)[1]);
+      assert.equal(stanza.get("License"), "MIT");
+      assert.match(notice, /^The MIT License/);
+    });
   });
 
   const root = process.getuid?.() === 0;
   const alreadyThere = isInstalled("zevrin");
   const skip = !root
-    ? "installing a package with dpkg needs root: run the install tests as root to check it"
+    ? "installing a package with apt needs root: run the install tests as root to check it"
     : alreadyThere
-      ? "zevrin is installed on this machine already: remove it (dpkg -r zevrin) to let this test install its own"
+      ? "zevrin is installed on this machine already: remove it (apt-get purge zevrin) to let this test install its own"
       : false;
 
-  describe("installed with dpkg", { skip }, () => {
+  describe("installed with apt", { skip }, () => {
+    const apt = (...args) =>
+      mustRun("apt-get", ["-y", "-q", "--no-install-recommends", ...args], {
+        env: { ...process.env, DEBIAN_FRONTEND: "noninteractive" },
+      });
     let listed;
 
     before(() => {
-      const install = run("dpkg", ["-i", deb]);
-      if (install.status !== 0) {
-        // Only a missing dependency is worth a second try, through apt.
-        assert.match(install.stderr, /dependency problems/, install.stdout + install.stderr);
-        mustRun("apt-get", ["install", "-y", "--no-install-recommends", deb], {
-          env: { ...process.env, DEBIAN_FRONTEND: "noninteractive" },
-        });
-      }
+      apt("install", deb);
       listed = mustRun("dpkg", ["-L", "zevrin"])
         .split("\n")
         .filter((path) => path && path !== "/.");
     });
     after(() => {
-      if (isInstalled("zevrin")) run("dpkg", ["-r", "zevrin"]);
+      if (isInstalled("zevrin")) run("apt-get", ["-y", "-q", "purge", "zevrin"]);
     });
 
     it("is reported installed, at the project's version", () => {
@@ -195,45 +284,46 @@ describe("cpack -G DEB", () => {
       assert.deepEqual(files.sort(), expectedFiles);
     });
 
-    it("starts from its desktop entry under Xvfb with the right window class and quits on Ctrl+Q", async () => {
+    it("has a manual page that man finds", () => {
+      assert.equal(mustRun("man", ["-w", "zevrin"]).trim(), "/usr/share/man/man1/zevrin.1.gz");
+    });
+
+    it("starts from its desktop entry under Xvfb, shows its page and quits on Ctrl+Q", async () => {
       const entry = readFileSync(`/usr/share/applications/${appId}.desktop`, "utf8");
       const key = (name) => entry.match(new RegExp(`^${name}=(.*)$`, "m"))[1];
       const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
       const screen = await startDisplay();
+      let app;
       try {
         const env = {
-          ...process.env,
           PATH: "/usr/bin:/bin",
-          DISPLAY: screen.display,
-          NO_AT_BRIDGE: "1",
           HOME: home,
           XDG_CONFIG_HOME: join(home, "config"),
           XDG_CACHE_HOME: join(home, "cache"),
           XDG_DATA_HOME: join(home, "data"),
         };
         assert.equal(mustRun("sh", ["-c", `command -v ${key("Exec")}`], { env }).trim(), "/usr/bin/zevrin");
-        const app = start(key("Exec"), [], { env, stdio: ["ignore", "pipe", "pipe"] });
-        const window = (
-          await unlessEnded(app.exited, "xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(app.child.pid)], env)
-        )
-          .trim()
-          .split("\n")[0];
-        const properties = await unlessEnded(app.exited, "xprop", ["-id", window, "WM_CLASS", "_NET_WM_NAME"], env);
+        // Resolves once the page has loaded from the program's packaged content.
+        app = await launch(screen.display, { program: key("Exec"), env });
+        const properties = mustRun("xprop", ["-id", await app.window(), "WM_CLASS", "_NET_WM_NAME"], {
+          env: { ...process.env, DISPLAY: screen.display },
+        });
         const [, instance, className] = properties.match(/WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)"/);
         assert.equal(instance, key("StartupWMClass"), properties);
         assert.equal(className, "Zevrin");
         assert.match(properties, /_NET_WM_NAME\(UTF8_STRING\) = "සෙව්රින්"/);
 
-        await unlessEnded(app.exited, "xdotool", ["windowfocus", "--sync", window, "key", "ctrl+q"], env);
-        assert.deepEqual(await app.exited, { code: 0, signal: null }, app.output());
+        await app.key("ctrl+q");
+        assert.deepEqual(await app.exit(), { code: 0, signal: null }, app.stderr);
       } finally {
+        app?.kill();
         await screen.stop();
         rmSync(home, { recursive: true, force: true });
       }
     });
 
-    it("is removed cleanly by dpkg -r", () => {
-      mustRun("dpkg", ["-r", "zevrin"]);
+    it("is removed cleanly by apt-get purge", () => {
+      apt("purge", "zevrin");
       const status = run("dpkg", ["-s", "zevrin"]);
       assert.notEqual(status.status, 0);
       assert.match(status.stderr, /package 'zevrin' is not installed/);
@@ -244,5 +334,26 @@ describe("cpack -G DEB", () => {
         assert.equal(run("dpkg-query", ["-S", path]).status, 0, `${path} is left behind, owned by no package`);
       }
     });
+  });
+
+  describe("built again in another folder", () => {
+    let again;
+    before(() => {
+      again = mkdtempSync(join(tmpdir(), "zevrin-deb-again-"));
+      buildPackage(again, `zevrin-${projectVersion}`);
+    });
+    after(() => again && rmSync(again, { recursive: true, force: true }));
+
+    for (const name of ["zevrin", "zevrin-dbgsym"]) {
+      it(`gives ${debName(name)} byte for byte the same`, () => {
+        const first = readFileSync(join(folder, debName(name)));
+        const second = readFileSync(join(again, debName(name)));
+        const differsAt = first.findIndex((byte, index) => byte !== second[index]);
+        assert.ok(
+          first.equals(second),
+          `${first.length} and ${second.length} bytes, first difference at byte ${differsAt}`,
+        );
+      });
+    }
   });
 });

@@ -21,6 +21,7 @@ export const installedFiles = [
   `share/icons/hicolor/32x32/apps/${appId}.png`,
   `share/icons/hicolor/64x64/apps/${appId}.png`,
   `share/icons/hicolor/scalable/apps/${appId}.svg`,
+  "share/man/man1/zevrin.1",
   `share/metainfo/${appId}.metainfo.xml`,
 ].sort();
 
@@ -33,10 +34,9 @@ export function run(program, args, options = {}) {
 
 /// Stops with the command to run when the build folder predates the packaging rules.
 export function requireBuiltPackaging() {
-  const marks = [join(buildDir, "CPackConfig.cmake"), join(buildDir, "icons", "16x16", `${appId}.png`)];
-  for (const mark of marks)
-    if (!existsSync(mark))
-      throw new Error(
-        `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${buildDir}`,
-      );
+  const mark = join(buildDir, "icons", "16x16", `${appId}.png`);
+  if (!existsSync(mark))
+    throw new Error(
+      `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${buildDir}`,
+    );
 }

@@ -1,16 +1,16 @@
-# Installation as a desktop application and the Debian package.
+# Installation as a desktop application.
 #
 # Besides bin/zevrin (installed by host/CMakeLists.txt) `cmake --install` puts, under
 # the prefix:
 #   share/applications/lk.zevrin.zevrin.desktop
+#   share/man/man1/zevrin.1
 #   share/metainfo/lk.zevrin.zevrin.metainfo.xml
 #   share/icons/hicolor/{16x16,32x32,64x64}/apps/lk.zevrin.zevrin.png
 #   share/icons/hicolor/scalable/apps/lk.zevrin.zevrin.svg
 # The 16 and 32 pixel icons are the page's WebP images turned into PNG at build time
 # (hicolor themes hold PNG, SVG and XPM only); the 64 pixel one is ui/img/icons/icon.png.
 #
-# `cpack -G DEB` in the build folder makes zevrin_<version>_<arch>.deb, installing
-# under /usr whatever CMAKE_INSTALL_PREFIX the build was configured with.
+# The Debian package is made from these rules by debian/rules (dpkg-buildpackage).
 
 set(ZEVRIN_APP_ID lk.zevrin.zevrin)
 
@@ -48,33 +48,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-
-# The Debian package.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zevrin)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Zevrin developers")
-set(CPACK_PACKAGE_CONTACT "Zevrin developers <hello@zevrin.lk>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://zevrin.lk/")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count Sri Lankan rupee notes and see the total")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zevrin developers <hello@zevrin.lk>")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zevrin.lk/")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Zevrin is a small desktop application that counts the cash you hold in Sri Lankan
-rupee notes. For each note (5000, 1000, 500, 100, 50 and 20 rupees) you type how many
-you have, and it shows the value of each line and the total.
-
-It stores nothing and works offline.")
-# The libraries come from dpkg-shlibdeps; the page's text is Sinhala, which needs a font.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-lklug-sinhala | fonts-noto-core")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-
-include(CPack)
+install(FILES ${PROJECT_SOURCE_DIR}/data/zevrin.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
