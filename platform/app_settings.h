@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "semver.h"
+
 namespace platform {
 
 /// One window to create, keyed by the platform's window-option names.
@@ -71,19 +73,6 @@ struct AppSettings {
   std::vector<std::string> packagingIcons;
   std::map<std::string, nlohmann::json> serviceSettings;
 };
-
-struct SemVer {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-  std::string preRelease;
-  std::string build;
-  friend bool operator==(const SemVer&, const SemVer&) = default;
-};
-
-/// Parses "MAJOR.MINOR.PATCH[-PRE][+BUILD]"; nothing for any other text
-/// (leading zeros, missing parts, empty identifiers, stray characters).
-std::optional<SemVer> parseSemVer(std::string_view text);
 
 struct PackageDescription {
   std::string name;

@@ -70,7 +70,7 @@ void App::setMenu(MenuBar menu) {
   }
   impl.appMenu = std::move(menu);
   for (auto& handle : impl.windows) {
-    if (handle->menuBar && !handle->showsAppMenu) continue;  // the window has a menu of its own
+    if (handle->menuBar && !handle->showsAppMenu) continue;
     handle->menuBar = buildGtkMenuBar(*this, impl, *impl.appMenu, handle->accelGroup.get());
     gtk_box_pack_start(handle->box, handle->menuBar, FALSE, FALSE, 0);
     gtk_box_reorder_child(handle->box, handle->menuBar, 0);

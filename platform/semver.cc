@@ -1,7 +1,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "app_settings.h"
+#include "semver.h"
 
 namespace platform {
 namespace {

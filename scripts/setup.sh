@@ -49,8 +49,11 @@ if [ "$mode" = test ] && [ "$(node -p 'process.versions.node.split(".")[0]')" -l
   exit 1
 fi
 
-# Bootstrap's style sheet comes from npm, exactly as the lockfile pins it.
-if ! grep -qs '"version": "5.3.0-alpha1"' node_modules/bootstrap/package.json; then
+# Bootstrap's style sheet comes from npm, exactly as the lockfile pins it (the
+# lockfile is the one place its version is written).
+version_of() { node -p "require('./$1')$2.version" 2>/dev/null || true; }
+pinned=$(version_of package-lock.json '.packages["node_modules/bootstrap"]')
+if [ "$(version_of node_modules/bootstrap/package.json '')" != "$pinned" ]; then
   npm ci --ignore-scripts --no-audit --no-fund
 fi
 
