@@ -25,13 +25,13 @@ platform::WindowSettings mainWindow() {
 
 platform::AppSettings appSettings() {
   platform::AppSettings settings;
-  settings.productName = "zevrin";
-  settings.version = "0.1.0";
   settings.identifier = "lk.zevrin.zevrin";
   settings.windows.push_back(mainWindow());
   settings.globalBridgeInjection = true;
-  settings.contentDirectory = "./ui";
-  settings.packagingIcons = {"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"};
+  settings.carried.productName = "zevrin";
+  settings.carried.version = "0.1.0";
+  settings.carried.contentDirectory = "./ui";
+  settings.carried.packagingIcons = {"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"};
   return settings;
 }
 

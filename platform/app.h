@@ -36,7 +36,7 @@ struct ContentSource {
 /// Everything the application starts from; read-only once built.
 struct StartupBundle {
   AppSettings settings;
-  PackageDescription package;
+  PackageDescription package;  // carried only
   RgbaImage defaultWindowIcon;
   ContentSource content;
   PermissionTables permissions;

@@ -15,7 +15,31 @@
 
 namespace platform {
 
-/// One window to create, keyed by the platform's window-option names.
+/// Window options that an application sets and the platform carries as set,
+/// though no platform code reads them: the window behaves as GTK's defaults
+/// make it for each of these.
+struct CarriedWindowOptions {
+  bool maximizable = true;
+  bool minimizable = true;
+  bool shadow = true;
+  bool dragDropEnabled = true;
+  bool fullscreen = false;
+  bool maximized = false;
+  bool transparent = false;
+  bool visibleOnAllWorkspaces = false;
+  bool contentProtected = false;
+  bool hiddenTitle = false;
+  bool acceptFirstMouse = false;
+  bool incognito = false;  // every web view is ephemeral anyway
+  bool zoomHotkeysEnabled = false;
+  bool browserExtensionsEnabled = false;
+  bool useHttpsScheme = false;
+  std::optional<double> minWidth, minHeight, maxWidth, maxHeight;
+  std::optional<std::string> userAgent;
+};
+
+/// One window to create, keyed by the platform's window-option names. Every
+/// field here takes effect (platform/window.cc); `carried` holds the rest.
 struct WindowSettings {
   std::string label;
   bool create = true;
@@ -25,33 +49,21 @@ struct WindowSettings {
   double width = 800.0;
   double height = 600.0;
   bool resizable = true;
-  bool maximizable = true;
-  bool minimizable = true;
   bool closable = true;
   bool focus = true;
   bool visible = true;
   bool decorations = true;
-  bool shadow = true;
-  bool dragDropEnabled = true;
   bool center = false;
-  bool fullscreen = false;
-  bool maximized = false;
-  bool transparent = false;
   bool alwaysOnTop = false;
   bool alwaysOnBottom = false;
-  bool visibleOnAllWorkspaces = false;
-  bool contentProtected = false;
   bool skipTaskbar = false;
-  bool hiddenTitle = false;
-  bool acceptFirstMouse = false;
-  bool incognito = false;
-  bool zoomHotkeysEnabled = false;
-  bool browserExtensionsEnabled = false;
-  bool useHttpsScheme = false;
-  std::optional<double> x, y, minWidth, minHeight, maxWidth, maxHeight;
-  std::optional<std::string> userAgent;
+  std::optional<double> x, y;
+  CarriedWindowOptions carried;
 };
 
+/// Security switches, carried only: no content security policy, prototype
+/// freezing or isolation is applied, and no capability is read (the
+/// permission tables are built beside them, in the StartupBundle).
 struct SecuritySettings {
   std::optional<std::string> contentSecurityPolicy;
   std::optional<std::string> devContentSecurityPolicy;
@@ -60,13 +72,11 @@ struct SecuritySettings {
   std::vector<std::string> capabilities;
 };
 
-struct AppSettings {
+/// Application settings that are carried for what they describe but read by
+/// no platform code.
+struct CarriedAppSettings {
   std::string productName;
   std::string version;
-  /// Reverse-domain identifier; never shown to the user.
-  std::string identifier;
-  std::vector<WindowSettings> windows;
-  bool globalBridgeInjection = false;
   SecuritySettings security;
   std::string contentDirectory;
   /// Icons used only when the application is packaged for installation.
@@ -74,6 +84,17 @@ struct AppSettings {
   std::map<std::string, nlohmann::json> serviceSettings;
 };
 
+/// The application's settings: the fields here take effect; `carried` holds the rest.
+struct AppSettings {
+  /// Reverse-domain identifier, the program name GTK reports; never shown to the user.
+  std::string identifier;
+  std::vector<WindowSettings> windows;
+  /// Every page of every window gets the bridge and the services' page scripts.
+  bool globalBridgeInjection = false;
+  CarriedAppSettings carried;
+};
+
+/// Carried only: nothing reads it at run time.
 struct PackageDescription {
   std::string name;
   SemVer version;

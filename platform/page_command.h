@@ -29,7 +29,6 @@ class Reply {
 
   void resolve(nlohmann::json result) { send(std::move(result)); }
   void reject(std::string message) { send(ReplyError{std::move(message)}); }
-  bool sent() const noexcept { return !sink_; }
 
  private:
   void send(ReplyValue value) {

@@ -49,7 +49,8 @@ enum class Route {
 struct CheckResult {
   Route route;
   /// For Allowed: the allowing grants that match the caller (empty for the
-  /// internal fetch command).
+  /// internal fetch command). Carried for a command that wants its scopes;
+  /// no command here reads them.
   std::vector<Grant> grants;
   /// For Refused: "Command NAME not allowed by ACL", the text the page's call
   /// is rejected with.

@@ -18,21 +18,21 @@ TEST(StartupBundle, HoldsTheOneFixedWindow) {
   EXPECT_TRUE(window.visible);
   EXPECT_TRUE(window.decorations);
   EXPECT_FALSE(window.center);
-  EXPECT_FALSE(window.useHttpsScheme);
+  EXPECT_FALSE(window.carried.useHttpsScheme);
 }
 
 TEST(StartupBundle, DescribesThePackage) {
   platform::StartupBundle bundle = zevrin::makeStartupBundle();
-  EXPECT_EQ("zevrin", bundle.settings.productName);
-  EXPECT_EQ("0.1.0", bundle.settings.version);
+  EXPECT_EQ("zevrin", bundle.settings.carried.productName);
+  EXPECT_EQ("0.1.0", bundle.settings.carried.version);
   const std::string& id = bundle.settings.identifier;
   EXPECT_EQ(".zevrin", id.substr(id.rfind('.')));
   EXPECT_TRUE(bundle.settings.globalBridgeInjection);
-  EXPECT_FALSE(bundle.settings.security.contentSecurityPolicy);
-  EXPECT_TRUE(bundle.settings.security.capabilities.empty());
-  EXPECT_EQ("./ui", bundle.settings.contentDirectory);
+  EXPECT_FALSE(bundle.settings.carried.security.contentSecurityPolicy);
+  EXPECT_TRUE(bundle.settings.carried.security.capabilities.empty());
+  EXPECT_EQ("./ui", bundle.settings.carried.contentDirectory);
   EXPECT_EQ((std::vector<std::string>{"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"}),
-            bundle.settings.packagingIcons);
+            bundle.settings.carried.packagingIcons);
   EXPECT_EQ((platform::SemVer{0, 1, 0, "", ""}), bundle.package.version);
   EXPECT_EQ("Desktop application for counting cash/coin in hand.", bundle.package.description);
   EXPECT_EQ(64, bundle.defaultWindowIcon.width);
