@@ -4,6 +4,7 @@
 
 #include "host/content/content_scheme.h"
 #include "host/content/packaged_store.h"
+#include "permission_tables.h"
 #include "url_opener.h"
 
 namespace zevrin {
@@ -58,6 +59,7 @@ platform::StartupBundle makeStartupBundle() {
       "app", "localhost", [](WebKitWebContext* context, const std::string& origin) {
         content::registerContentScheme(context, origin, content::packagedStore());
       }};
+  bundle.permissions = permissionTables();
   bundle.servicePageScripts = {platform::urlOpenerPageScript()};
   return bundle;
 }
