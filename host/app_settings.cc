@@ -5,6 +5,7 @@
 #include "host/content/content_scheme.h"
 #include "host/content/packaged_store.h"
 #include "host/content/scheme.h"
+#include "permission_tables.h"
 #include "url_opener.h"
 
 namespace zevrin {
@@ -58,6 +59,7 @@ platform::StartupBundle makeStartupBundle() {
   bundle.content = platform::ContentSource{std::string(content::kContentOrigin), [](WebKitWebContext* context) {
                                              content::registerContentScheme(context, content::packagedStore());
                                            }};
+  bundle.permissions = permissionTables();
   bundle.servicePageScripts = {platform::urlOpenerPageScript()};
   return bundle;
 }

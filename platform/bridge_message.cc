@@ -34,6 +34,9 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 
 std::optional<Json> parseLimited(std::string_view text) {
   if (text.size() > kMaxBridgeMessageBytes) return std::nullopt;
+  // nlohmann's lexer takes a NUL byte for the end of the input, so a message
+  // followed by one and anything at all would be read; no JSON text holds one.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   Json result;
   DepthLimitedBuilder builder(result);
   if (!Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true) || builder.is_errored())

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Zevrin and runs every test suite: unit tests (also under AddressSanitizer
-# and UndefinedBehaviorSanitizer), a bounded fuzzing run of the content responder,
-# the page program's tests, the real executable under Xvfb, and the desktop files.
+# and UndefinedBehaviorSanitizer), bounded fuzzing runs of the content responder
+# and of the page-command path (scripts/fuzz.sh), the page program's tests, the
+# real executable under Xvfb, and the desktop files.
 # Prints one summary line per suite and exits non-zero if any test failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -58,24 +59,18 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIN_SANITIZE=ON 
     gtest_suite unit-sanitized xvfb-run -a build-asan/tests/zevrin_unit_tests ||
   record unit-sanitized 0 1
 
-echo "== fuzzing the content responder for ${fuzz_seconds}s"
-if cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-     -DZEVRIN_FUZZ=ON -DZEVRIN_BENCH=OFF >/dev/null &&
-   cmake --build build-fuzz --target responder_fuzz -j "$jobs"; then
-  corpus=$(mktemp -d)
-  if build-fuzz/tests/fuzz/responder_fuzz -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-       "$corpus" tests/fuzz/corpus 2>build-fuzz/fuzz.log; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/fuzz.log)
-    echo "fuzz: ${runs:-?} inputs, no failure"
-    record fuzz 1 0
-  else
-    tail -40 build-fuzz/fuzz.log
-    record fuzz 0 1
-  fi
-  rm -rf "$corpus"
-else
-  record fuzz 0 1
-fi
+echo "== fuzzing: each fuzzer for ${fuzz_seconds}s"
+fuzz_results=$(mktemp)
+scripts/fuzz.sh --seconds "$fuzz_seconds" | tee "$fuzz_results"
+fuzz_status=${PIPESTATUS[0]}
+fuzz_lines=0
+while IFS= read -r line; do
+  fuzz_lines=$((fuzz_lines + 1))
+  if [[ $line == *", no finding" ]]; then record "${line%%: *}" 1 0; else record "${line%%: *}" 0 1; fi
+done < <(grep -E '^[a-z_]+_fuzz: ' "$fuzz_results")
+# A build that failed reports no fuzzer.
+[ "$fuzz_status" -eq 0 ] || [ "$fuzz_lines" -gt 0 ] || record fuzz 0 1
+rm -f "$fuzz_results"
 
 echo "== page program"
 node_suite page --test tests/page/

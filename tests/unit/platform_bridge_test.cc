@@ -37,6 +37,9 @@ TEST(BridgeMessage, RefusesAnythingElse) {
            R"({"key":"k","cmd":"c","payload":{"bytes":[1.5]}})", R"({"key":"k","cmd":"c","payload":{"bytes":"ab"}})",
        })
     EXPECT_FALSE(parseBridgeMessage(text)) << text;
+  // The JSON library alone would stop at the NUL byte and read the message before it.
+  using namespace std::string_literals;
+  EXPECT_FALSE(parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"json":{}}})"s + '\0' + "[[["));
 }
 
 /// A message whose arguments are `depth` arrays one inside the other; the

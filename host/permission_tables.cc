@@ -1,0 +1,7 @@
+#include "permission_tables.h"
+
+namespace zevrin {
+
+platform::PermissionTables permissionTables() { return {}; }
+
+}  // namespace zevrin
