@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
-#include "app_settings.h"
-#include "fatal.h"
-#include "menu_setup.h"
-#include "open_external_link.h"
-#include "stack_thread.h"
-#include "url_opener.h"
+#include "host/startup_bundle.h"
+#include "platform/fatal.h"
+#include "host/menu_setup.h"
+#include "host/open_external_link.h"
+#include "platform/stack_thread.h"
+#include "platform/url_opener.h"
 
 namespace {
 

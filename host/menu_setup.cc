@@ -1,4 +1,4 @@
-#include "menu_setup.h"
+#include "host/menu_setup.h"
 
 namespace zevrin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app.h"
+#include "platform/app.h"
 
 namespace zevrin {
 

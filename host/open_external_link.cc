@@ -1,7 +1,7 @@
-#include "open_external_link.h"
+#include "host/open_external_link.h"
 
-#include "command_args.h"
-#include "url_opener.h"
+#include "platform/command_args.h"
+#include "platform/url_opener.h"
 
 namespace zevrin {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app.h"
+#include "platform/app.h"
 
 namespace zevrin {
 

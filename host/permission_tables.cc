@@ -1,4 +1,4 @@
-#include "permission_tables.h"
+#include "host/permission_tables.h"
 
 namespace zevrin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which service commands Zevrin's page may run.
 
-#include "permissions.h"
+#include "platform/permissions.h"
 
 namespace zevrin {
 

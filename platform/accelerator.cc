@@ -1,9 +1,9 @@
-#include "accelerator.h"
+#include "platform/accelerator.h"
 
 #include <array>
 #include <utility>
 
-#include "ascii.h"
+#include "platform/ascii.h"
 
 namespace platform {
 namespace {

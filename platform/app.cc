@@ -1,10 +1,10 @@
-#include "app.h"
+#include "platform/app.h"
 
 #include <cstdlib>
 
-#include "app_impl.h"
-#include "bridge_key.h"
-#include "fatal.h"
+#include "platform/app_impl.h"
+#include "platform/bridge_key.h"
+#include "platform/fatal.h"
 
 namespace platform {
 namespace {

@@ -13,10 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app_settings.h"
-#include "menu.h"
-#include "page_command.h"
-#include "permissions.h"
+#include "platform/app_settings.h"
+#include "platform/menu.h"
+#include "platform/page_command.h"
+#include "platform/permissions.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 

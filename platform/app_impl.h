@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "gobject_ptr.h"
-#include "web_process_watch.h"
+#include "platform/app.h"
+#include "platform/gobject_ptr.h"
+#include "platform/web_process_watch.h"
 
 namespace platform {
 

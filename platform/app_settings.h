@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "semver.h"
+#include "platform/semver.h"
 
 namespace platform {
 

@@ -3,10 +3,10 @@
 
 #include <jsc/jsc.h>
 
-#include "app_impl.h"
-#include "engine_ptr.h"
-#include "bridge_message.h"
-#include "bridge_script.h"
+#include "platform/app_impl.h"
+#include "platform/engine_ptr.h"
+#include "platform/bridge_message.h"
+#include "platform/bridge_script.h"
 
 namespace platform {
 namespace {

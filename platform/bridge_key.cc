@@ -1,4 +1,4 @@
-#include "bridge_key.h"
+#include "platform/bridge_key.h"
 
 #include <sys/random.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "z85.h"
+#include "platform/z85.h"
 
 namespace platform {
 

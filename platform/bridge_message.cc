@@ -1,4 +1,4 @@
-#include "bridge_message.h"
+#include "platform/bridge_message.h"
 
 #include <cstdint>
 #include <utility>

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "command_args.h"
-#include "dispatch.h"
-#include "page_command.h"
+#include "platform/command_args.h"
+#include "platform/dispatch.h"
+#include "platform/page_command.h"
 
 namespace platform {
 

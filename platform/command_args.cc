@@ -1,4 +1,4 @@
-#include "command_args.h"
+#include "platform/command_args.h"
 
 #include <charconv>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "page_command.h"
-#include "permissions.h"
+#include "platform/page_command.h"
+#include "platform/permissions.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "fatal.h"
+#include "platform/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

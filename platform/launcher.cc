@@ -1,11 +1,11 @@
-#include "launcher.h"
+#include "platform/launcher.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "wsl.h"
+#include "platform/wsl.h"
 
 namespace platform {
 namespace {

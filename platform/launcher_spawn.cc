@@ -2,7 +2,7 @@
 // process. It is a file of its own so that the fuzz build can link a recorder
 // in its place and drive the whole page-command path without ever starting one.
 
-#include "launcher.h"
+#include "platform/launcher.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 #include <glib.h>
 
-#include "gobject_ptr.h"
+#include "platform/gobject_ptr.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "accelerator.h"
+#include "platform/accelerator.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The application-wide menu as GTK widgets: one menu bar per window that shows it.
 
-#include "app_impl.h"
+#include "platform/app_impl.h"
 
 namespace platform {
 namespace {

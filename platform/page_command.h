@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "command_args.h"
+#include "platform/command_args.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "semver.h"
+#include "platform/semver.h"
 
 namespace platform {
 namespace {

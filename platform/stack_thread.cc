@@ -1,4 +1,4 @@
-#include "stack_thread.h"
+#include "platform/stack_thread.h"
 
 #include <pthread.h>
 

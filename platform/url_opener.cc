@@ -1,9 +1,9 @@
-#include "url_opener.h"
+#include "platform/url_opener.h"
 
 #include <memory>
 
-#include "command_args.h"
-#include "launcher.h"
+#include "platform/command_args.h"
+#include "platform/launcher.h"
 
 namespace platform {
 namespace {

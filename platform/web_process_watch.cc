@@ -1,4 +1,4 @@
-#include "web_process_watch.h"
+#include "platform/web_process_watch.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app_impl.h"
-#include "fatal.h"
+#include "platform/app_impl.h"
+#include "platform/fatal.h"
 
 namespace platform {
 namespace {

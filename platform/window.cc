@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_impl.h"
+#include "platform/app_impl.h"
 
 namespace platform {
 namespace {

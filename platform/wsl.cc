@@ -1,4 +1,4 @@
-#include "wsl.h"
+#include "platform/wsl.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "ascii.h"
+#include "platform/ascii.h"
 
 namespace platform {
 namespace {

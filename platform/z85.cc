@@ -1,4 +1,4 @@
-#include "z85.h"
+#include "platform/z85.h"
 
 #include <string_view>
 

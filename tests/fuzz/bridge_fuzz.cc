@@ -33,12 +33,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge_message.h"
-#include "launcher.h"
-#include "open_external_link.h"
-#include "permission_tables.h"
-#include "url_opener.h"
-#include "wsl.h"
+#include "platform/bridge_message.h"
+#include "platform/launcher.h"
+#include "host/open_external_link.h"
+#include "host/permission_tables.h"
+#include "platform/url_opener.h"
+#include "platform/wsl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixtures/content/fixture_store.h"
+#include "tests/unit/fixtures/content/fixture_store.h"
 #include "host/content/packaged_store.h"
 #include "host/content/responder.h"
 #include "host/content/scheme.h"

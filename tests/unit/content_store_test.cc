@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/content/fixture_store.h"
+#include "tests/unit/fixtures/content/fixture_store.h"
 #include "host/content/brotli_decode.h"
 #include "host/content/content_store.h"
 

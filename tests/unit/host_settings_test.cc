@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/app_settings.h"
+#include "host/startup_bundle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "accelerator.h"
+#include "platform/accelerator.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "bridge_key.h"
+#include "platform/bridge_key.h"
 
 namespace platform {
 namespace {

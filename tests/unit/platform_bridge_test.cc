@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge_message.h"
-#include "bridge_script.h"
-#include "dispatch.h"
-#include "stack_thread.h"
+#include "platform/bridge_message.h"
+#include "platform/bridge_script.h"
+#include "platform/dispatch.h"
+#include "platform/stack_thread.h"
 
 #include <pthread.h>
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "fixtures/platform_temp_dir.h"
-#include "launcher.h"
-#include "wsl.h"
+#include "tests/unit/fixtures/platform_temp_dir.h"
+#include "platform/launcher.h"
+#include "platform/wsl.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "permissions.h"
+#include "platform/permissions.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "web_process_watch.h"
+#include "platform/web_process_watch.h"
 
 namespace platform {
 namespace {

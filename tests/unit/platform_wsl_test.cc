@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "fixtures/platform_temp_dir.h"
-#include "wsl.h"
+#include "tests/unit/fixtures/platform_temp_dir.h"
+#include "platform/wsl.h"
 
 namespace platform {
 namespace {

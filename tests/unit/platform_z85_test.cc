@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "z85.h"
+#include "platform/z85.h"
 
 namespace platform {
 namespace {

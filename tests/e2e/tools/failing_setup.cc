@@ -1,9 +1,9 @@
 // A program on the same platform layer as zevrin whose setup hook fails, so a
 // test can see how start-up ends when it does.
 
-#include "app.h"
-#include "host/app_settings.h"
-#include "url_opener.h"
+#include "platform/app.h"
+#include "host/startup_bundle.h"
+#include "platform/url_opener.h"
 
 int main() {
   platform::Builder builder;

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app.h"
-#include "host/app_settings.h"
+#include "platform/app.h"
+#include "host/startup_bundle.h"
 #include "host/menu_setup.h"
 
 int main() {

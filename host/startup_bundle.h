@@ -1,7 +1,7 @@
 #pragma once
 // Zevrin's built-in settings: every value is a constant compiled into the program.
 
-#include "app.h"
+#include "platform/app.h"
 
 namespace zevrin {
 

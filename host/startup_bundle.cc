@@ -1,12 +1,12 @@
-#include "app_settings.h"
+#include "host/startup_bundle.h"
 
 #include <stdexcept>
 
 #include "host/content/content_scheme.h"
 #include "host/content/packaged_store.h"
 #include "host/content/scheme.h"
-#include "permission_tables.h"
-#include "url_opener.h"
+#include "host/permission_tables.h"
+#include "platform/url_opener.h"
 
 namespace zevrin {
 namespace {
