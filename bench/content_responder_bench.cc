@@ -41,8 +41,8 @@ void BareBrotliDecodeBootstrap(benchmark::State& state) {
   std::size_t served = 0;
   for (auto _ : state) {
     std::size_t size = output.size();
-    if (!entry || BrotliDecoderDecompress(entry->stream.size(), entry->stream.data(), &size,
-                                          output.data()) != BROTLI_DECODER_RESULT_SUCCESS) {
+    if (!entry || BrotliDecoderDecompress(entry->stream.size(), entry->stream.data(), &size, output.data()) !=
+                      BROTLI_DECODER_RESULT_SUCCESS) {
       state.SkipWithError("cannot decode the packaged stream");
       break;
     }
@@ -77,9 +77,8 @@ void printStoreTotals() {
     stored += entry.stream.size();
     served += packagedStore().lookup(entry.key).value_or(std::vector<std::uint8_t>{}).size();
   }
-  std::printf("store: %zu bytes served from %zu bytes stored (%.2f : 1) in %zu entries\n", served,
-              stored, static_cast<double>(served) / static_cast<double>(stored),
-              packagedStore().entries().size());
+  std::printf("store: %zu bytes served from %zu bytes stored (%.2f : 1) in %zu entries\n", served, stored,
+              static_cast<double>(served) / static_cast<double>(stored), packagedStore().entries().size());
 }
 
 }  // namespace
@@ -102,8 +101,8 @@ int main(int argc, char** argv) {
   const auto serve = reporter.medians.find("ServeRequestBootstrap");
   const auto bare = reporter.medians.find("BareBrotliDecodeBootstrap");
   if (serve != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
-    std::printf("serveRequest %s / bare Brotli decode: %.3fx (median CPU time; target <= 1.15x)\n",
-                kKey, serve->second / bare->second);
+    std::printf("serveRequest %s / bare Brotli decode: %.3fx (median CPU time; target <= 1.15x)\n", kKey,
+                serve->second / bare->second);
   }
   printStoreTotals();
   return 0;

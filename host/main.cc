@@ -5,10 +5,10 @@
 #include <string>
 #include <system_error>
 
-#include "host/startup_bundle.h"
-#include "platform/fatal.h"
 #include "host/menu_setup.h"
 #include "host/open_external_link.h"
+#include "host/startup_bundle.h"
+#include "platform/fatal.h"
 #include "platform/stack_thread.h"
 #include "platform/url_opener.h"
 

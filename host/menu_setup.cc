@@ -14,7 +14,8 @@ void quit(platform::App& app) {
 }
 
 std::optional<std::string> setupMenu(platform::App& app) {
-  platform::Submenu submenu{"Zevrin", true, {platform::makeMenuItem(std::string(kQuitId), "Quit", true, "CmdOrControl+Q")}};
+  platform::Submenu submenu{
+      "Zevrin", true, {platform::makeMenuItem(std::string(kQuitId), "Quit", true, "CmdOrControl+Q")}};
   app.setMenu(platform::MenuBar{{std::move(submenu)}});
   app.onMenuEvent([](platform::App& running, const platform::MenuEvent& event) {
     if (isQuitItem(event.id)) quit(running);

@@ -8,7 +8,6 @@
 namespace platform {
 namespace {
 
-
 std::optional<unsigned> modifierBit(std::string_view lowerWord) {
   static constexpr std::array<std::pair<std::string_view, unsigned>, 13> kModifiers{{
       {"cmdorcontrol", Accelerator::Control},
@@ -48,18 +47,41 @@ std::optional<std::string> keyName(std::string_view lowerWord) {
   }
   if (auto function = functionKey(lowerWord)) return function;
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kKeys{{
-      {"enter", "Return"},      {"return", "Return"},        {"space", "space"},
-      {"tab", "Tab"},           {"esc", "Escape"},           {"escape", "Escape"},
-      {"backspace", "BackSpace"}, {"delete", "Delete"},      {"insert", "Insert"},
-      {"home", "Home"},         {"end", "End"},              {"pageup", "Page_Up"},
-      {"pagedown", "Page_Down"}, {"up", "Up"},               {"down", "Down"},
-      {"left", "Left"},         {"right", "Right"},          {"arrowup", "Up"},
-      {"arrowdown", "Down"},    {"arrowleft", "Left"},       {"arrowright", "Right"},
-      {"plus", "plus"},         {"minus", "minus"},          {",", "comma"},
-      {".", "period"},          {"/", "slash"},              {"=", "equal"},
-      {"-", "minus"},           {";", "semicolon"},          {"'", "apostrophe"},
-      {"`", "grave"},           {"[", "bracketleft"},        {"]", "bracketright"},
-      {"\\", "backslash"},      {"del", "Delete"},
+      {"enter", "Return"},
+      {"return", "Return"},
+      {"space", "space"},
+      {"tab", "Tab"},
+      {"esc", "Escape"},
+      {"escape", "Escape"},
+      {"backspace", "BackSpace"},
+      {"delete", "Delete"},
+      {"insert", "Insert"},
+      {"home", "Home"},
+      {"end", "End"},
+      {"pageup", "Page_Up"},
+      {"pagedown", "Page_Down"},
+      {"up", "Up"},
+      {"down", "Down"},
+      {"left", "Left"},
+      {"right", "Right"},
+      {"arrowup", "Up"},
+      {"arrowdown", "Down"},
+      {"arrowleft", "Left"},
+      {"arrowright", "Right"},
+      {"plus", "plus"},
+      {"minus", "minus"},
+      {",", "comma"},
+      {".", "period"},
+      {"/", "slash"},
+      {"=", "equal"},
+      {"-", "minus"},
+      {";", "semicolon"},
+      {"'", "apostrophe"},
+      {"`", "grave"},
+      {"[", "bracketleft"},
+      {"]", "bracketright"},
+      {"\\", "backslash"},
+      {"del", "Delete"},
   }};
   for (const auto& [word, name] : kKeys)
     if (word == lowerWord) return std::string(name);

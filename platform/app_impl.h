@@ -18,7 +18,7 @@ namespace platform {
 struct WindowHandle {
   std::string label;
   GObjectPtr<GtkWindow> window;
-  GtkBox* box = nullptr;  // owned by the window
+  GtkBox* box = nullptr;         // owned by the window
   GtkWidget* menuBar = nullptr;  // owned by the box; null while no menu is shown
   GObjectPtr<GtkAccelGroup> accelGroup;
   GObjectPtr<WebKitWebView> webView;

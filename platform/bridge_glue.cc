@@ -4,9 +4,9 @@
 #include <jsc/jsc.h>
 
 #include "platform/app_impl.h"
-#include "platform/engine_ptr.h"
 #include "platform/bridge_message.h"
 #include "platform/bridge_script.h"
+#include "platform/engine_ptr.h"
 
 namespace platform {
 namespace {
@@ -22,9 +22,8 @@ struct Channel {
 void addScript(WebKitUserContentManager* manager, const std::string& source) {
   if (source.empty()) return;
   // Top frame only: no frame of another origin ever receives the bridge.
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -64,14 +63,13 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 
   App& app = *channel.app;
   App::Impl& impl = *channel.impl;
-  DispatchTargets targets{
-      impl.bundle.permissions,
-      [&](std::string_view serviceName, const std::string& name, PageCommand& call) {
-        for (Service& service : impl.services)
-          if (service.name == serviceName && service.handle) return service.handle(app, name, call);
-        return false;
-      },
-      [&](PageCommand& call) { return impl.commandHandler && impl.commandHandler(app, call); }};
+  DispatchTargets targets{impl.bundle.permissions,
+                          [&](std::string_view serviceName, const std::string& name, PageCommand& call) {
+                            for (Service& service : impl.services)
+                              if (service.name == serviceName && service.handle) return service.handle(app, name, call);
+                            return false;
+                          },
+                          [&](PageCommand& call) { return impl.commandHandler && impl.commandHandler(app, call); }};
   // A value that is no message at all is refused like any other call without the key.
   std::optional<std::string> text = messageText(value);
   answerBridgeMessage(text ? std::string_view(*text) : std::string_view(), impl.bridgeKey, channel.label, targets,
@@ -90,8 +88,9 @@ void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager,
   std::string channelName(kBridgeChannel);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channelName.c_str(), nullptr);
   std::string signal = "script-message-with-reply-received::" + channelName;
-  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(onMessage), new Channel{&app, &impl, label},
-                        [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      manager, signal.c_str(), G_CALLBACK(onMessage), new Channel{&app, &impl, label},
+      [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace platform

@@ -67,8 +67,7 @@ std::optional<BridgeMessage> parseBridgeMessage(std::string_view json) {
       payload == message->end() || !payload->is_object() || payload->size() != 1)
     return std::nullopt;
 
-  BridgeMessage parsed{std::move(key->get_ref<std::string&>()), std::move(command->get_ref<std::string&>()),
-                       Json()};
+  BridgeMessage parsed{std::move(key->get_ref<std::string&>()), std::move(command->get_ref<std::string&>()), Json()};
   if (auto value = payload->find("json"); value != payload->end()) {
     parsed.payload = std::move(*value);
   } else if (auto bytes = payload->find("bytes"); bytes != payload->end()) {
@@ -84,8 +83,7 @@ std::optional<BridgeMessage> parseBridgeMessage(std::string_view json) {
 bool keysMatch(std::string_view expected, std::string_view given) {
   if (expected.size() != given.size()) return false;
   unsigned char difference = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
+  for (std::size_t i = 0; i < expected.size(); ++i) difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
   return difference == 0;
 }
 
@@ -96,8 +94,8 @@ void answerBridgeMessage(std::string_view text, std::string_view key, const std:
     reply.reject(std::string(kBridgeRefusal));
     return;
   }
-  dispatchPageCommand(targets, PageCommand{std::move(message->command), std::move(message->payload), label, label,
-                                           std::move(reply)});
+  dispatchPageCommand(
+      targets, PageCommand{std::move(message->command), std::move(message->payload), label, label, std::move(reply)});
 }
 
 }  // namespace platform

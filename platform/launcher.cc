@@ -38,9 +38,7 @@ std::vector<Candidate> launcherCandidates(std::string_view text, bool wsl, const
   return candidates;
 }
 
-std::string launcherSearchPath(const char* path) {
-  return path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-}
+std::string launcherSearchPath(const char* path) { return path && *path ? path : "/usr/local/bin:/usr/bin:/bin"; }
 
 std::optional<std::string> startFirst(const std::vector<Candidate>& candidates) {
   std::optional<std::string> lastError = "no launcher to try";

@@ -81,15 +81,16 @@ std::optional<std::string> startDetached(const Candidate& candidate, pid_t (*new
   // GLib searches the PATH of the environment it is given; with PATH unset it
   // would fall back to a list that ends in the current folder.
   GStrvPtr environment(g_get_environ());
-  environment.reset(g_environ_setenv(environment.release(), "PATH",
-                                     launcherSearchPath(g_getenv("PATH")).c_str(), TRUE));
+  environment.reset(
+      g_environ_setenv(environment.release(), "PATH", launcherSearchPath(g_getenv("PATH")).c_str(), TRUE));
   unsigned flagBits = G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;
 #if GLIB_CHECK_VERSION(2, 74, 0)
   flagBits |= G_SPAWN_STDIN_FROM_DEV_NULL;
 #endif
   auto flags = static_cast<GSpawnFlags>(flagBits);
   GError* rawError = nullptr;
-  gboolean spawned = g_spawn_async(nullptr, argv.data(), environment.get(), flags, startSession, &setup, nullptr, &rawError);
+  gboolean spawned =
+      g_spawn_async(nullptr, argv.data(), environment.get(), flags, startSession, &setup, nullptr, &rawError);
   GErrorPtr error(rawError);
 
   closePipeEnd(report[1]);

@@ -43,12 +43,12 @@ GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAc
       if (item.accelerator) {
         guint key = gdk_keyval_from_name(item.accelerator->key.c_str());
         if (key != GDK_KEY_VoidSymbol && key != 0)
-          gtk_widget_add_accelerator(widget, "activate", accelGroup, key,
-                                     toGdkModifiers(item.accelerator->modifiers), GTK_ACCEL_VISIBLE);
+          gtk_widget_add_accelerator(widget, "activate", accelGroup, key, toGdkModifiers(item.accelerator->modifiers),
+                                     GTK_ACCEL_VISIBLE);
       }
-      g_signal_connect_data(widget, "activate", G_CALLBACK(onItemActivated), new Activation{&app, &impl, item.id},
-                            [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },
-                            GConnectFlags(0));
+      g_signal_connect_data(
+          widget, "activate", G_CALLBACK(onItemActivated), new Activation{&app, &impl, item.id},
+          [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
       gtk_menu_shell_append(GTK_MENU_SHELL(items), widget);
     }
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), items);

@@ -13,9 +13,8 @@ namespace platform {
 namespace {
 
 bool sameOrigin(std::string_view target, std::string_view origin) {
-  return target.substr(0, origin.size()) == origin &&
-         (target.size() == origin.size() || target[origin.size()] == '/' || target[origin.size()] == '?' ||
-          target[origin.size()] == '#');
+  return target.substr(0, origin.size()) == origin && (target.size() == origin.size() || target[origin.size()] == '/' ||
+                                                       target[origin.size()] == '?' || target[origin.size()] == '#');
 }
 
 // The page must stay on its own origin: only then does the bridge, and the key
@@ -25,7 +24,8 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
   const std::string& origin = *static_cast<const std::string*>(data);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      auto* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (sameOrigin(uri ? uri : "", origin)) return FALSE;
       webkit_policy_decision_ignore(decision);
@@ -69,9 +69,9 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   bool anyKept = false;
   WebKitContextMenuItem* pendingSeparator = nullptr;
   // Removing an item releases it: walk a copy of the list, holding each item.
-  GList* items = g_list_copy_deep(webkit_context_menu_get_items(menu), [](gconstpointer item, gpointer) {
-    return static_cast<gpointer>(g_object_ref(G_OBJECT(item)));
-  }, nullptr);
+  GList* items = g_list_copy_deep(
+      webkit_context_menu_get_items(menu),
+      [](gconstpointer item, gpointer) { return static_cast<gpointer>(g_object_ref(G_OBJECT(item))); }, nullptr);
   for (GList* entry = items; entry; entry = entry->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
     if (webkit_context_menu_item_is_separator(item)) {
@@ -147,20 +147,22 @@ void onWebProcessEnded(WebKitWebView* webView, WebKitWebProcessTerminationReason
       webkit_web_view_load_uri(webView, window->startUrl.c_str());
       return;
     case WebProcessWatch::Outcome::FailBeforeLoad:
-      abortWithDiagnostic(std::string("error while running application: the page's web process ended before the page loaded: ") +
-                          describeEnd(reason));
+      abortWithDiagnostic(
+          std::string("error while running application: the page's web process ended before the page loaded: ") +
+          describeEnd(reason));
     case WebProcessWatch::Outcome::FailTooOften:
       abortWithDiagnostic("error while running application: the page's web process ended " +
-                          std::to_string(WebProcessWatch::kMaxEnds + 1) + " times within 60 seconds: " +
-                          describeEnd(reason));
+                          std::to_string(WebProcessWatch::kMaxEnds + 1) +
+                          " times within 60 seconds: " + describeEnd(reason));
   }
 }
 
 }  // namespace
 
 void guardWebView(App::Impl& impl, WebKitWebContext* context, WebKitWebView* webView, const std::string& origin) {
-  g_signal_connect_data(webView, "decide-policy", G_CALLBACK(decidePolicy), new std::string(origin),
-                        [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      webView, "decide-policy", G_CALLBACK(decidePolicy), new std::string(origin),
+      [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
   g_signal_connect(webView, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), &impl);

@@ -75,8 +75,8 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   if (content.registerOn) content.registerOn(context.get());
   installBridge(app, impl, manager.get(), settings.label);
 
-  auto* webView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                               "user-content-manager", manager.get(), nullptr));
+  auto* webView = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", manager.get(), nullptr));
   handle->webView = GObjectPtr<WebKitWebView>::retain(webView);
   WebKitSettings* webSettings = webkit_web_view_get_settings(webView);
   webkit_settings_set_enable_developer_extras(webSettings, FALSE);

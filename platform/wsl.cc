@@ -33,7 +33,6 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   return text;
 }
 
-
 bool containsIgnoringCase(std::string_view text, std::string_view lowerWord) {
   auto found = std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
                            [](char a, char b) { return asciiLower(a) == b; });

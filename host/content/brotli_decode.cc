@@ -12,9 +12,7 @@ namespace {
 constexpr std::size_t kStep = 4096;
 
 struct DecoderDeleter {
-  void operator()(BrotliDecoderState* state) const noexcept {
-    BrotliDecoderDestroyInstance(state);
-  }
+  void operator()(BrotliDecoderState* state) const noexcept { BrotliDecoderDestroyInstance(state); }
 };
 
 // The output is decoded into memory that stays with the thread and copied out
@@ -30,10 +28,8 @@ std::vector<std::uint8_t>& decodeBuffer() {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> decodeBrotliStream(
-    std::span<const std::uint8_t> stream) {
-  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+std::optional<std::vector<std::uint8_t>> decodeBrotliStream(std::span<const std::uint8_t> stream) {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
   std::vector<std::uint8_t>& output = decodeBuffer();
@@ -47,8 +43,8 @@ std::optional<std::vector<std::uint8_t>> decodeBrotliStream(
     const std::uint8_t* nextIn = stream.data() + inputUsed;
     std::size_t availableOut = std::min(kStep, output.size() - outputUsed);
     std::uint8_t* nextOut = output.data() + outputUsed;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
     inputUsed = static_cast<std::size_t>(nextIn - stream.data());
     outputUsed = static_cast<std::size_t>(nextOut - output.data());
 
@@ -56,8 +52,7 @@ std::optional<std::vector<std::uint8_t>> decodeBrotliStream(
       case BROTLI_DECODER_RESULT_SUCCESS:
         if (inputUsed != stream.size()) return std::nullopt;
         decoder.reset();
-        return std::vector<std::uint8_t>(output.begin(),
-                                         output.begin() + static_cast<std::ptrdiff_t>(outputUsed));
+        return std::vector<std::uint8_t>(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(outputUsed));
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         if (inputUsed == stream.size()) return std::nullopt;
         break;

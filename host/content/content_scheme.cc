@@ -79,7 +79,7 @@ void handleRequest(WebKitURISchemeRequest* request, gpointer data) {
 void registerContentScheme(WebKitWebContext* context, const Store& store) {
   const std::string scheme(kContentScheme);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                         scheme.c_str());
+                                                        scheme.c_str());
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), handleRequest, const_cast<Store*>(&store), nullptr);
 }
 

@@ -40,8 +40,7 @@ using PageHashTable = PerfectHashMap<PageHashesEntry>;
 
 class Store {
  public:
-  constexpr Store(ContentTable content, std::span<const CspHash> scriptHashes,
-                  PageHashTable pageHashes)
+  constexpr Store(ContentTable content, std::span<const CspHash> scriptHashes, PageHashTable pageHashes)
       : content_(content), scriptHashes_(scriptHashes), pageHashes_(pageHashes) {}
 
   /// The file's bytes, freshly decompressed into a buffer the caller owns;

@@ -34,16 +34,14 @@ constexpr std::string_view kFallbackType = "text/html"sv;
 
 std::string_view mimeTypeForPath(std::string_view requestPath) {
   const std::size_t dot = requestPath.rfind('.');
-  const std::string_view extension =
-      dot == std::string_view::npos ? requestPath : requestPath.substr(dot + 1);
+  const std::string_view extension = dot == std::string_view::npos ? requestPath : requestPath.substr(dot + 1);
   for (const auto& [known, type] : kExtensionTypes) {
     if (known == extension) return type;
   }
   return kFallbackType;
 }
 
-std::string_view chooseMimeType(std::span<const std::uint8_t> body,
-                                std::string_view requestPath) {
+std::string_view chooseMimeType(std::span<const std::uint8_t> body, std::string_view requestPath) {
   if (!requestPath.ends_with(".svg")) {
     const auto sniffed = sniffContentType(body);
     if (sniffed && *sniffed != "text/plain") return *sniffed;

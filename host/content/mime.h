@@ -12,8 +12,7 @@ namespace zevrin::content {
 /// a sniffed type other than "text/plain" wins; otherwise the text after the
 /// path's last "." (the whole path when it has none) picks the type from a
 /// fixed, case-sensitive table, and anything not in it is "text/html".
-std::string_view chooseMimeType(std::span<const std::uint8_t> body,
-                                std::string_view requestPath);
+std::string_view chooseMimeType(std::span<const std::uint8_t> body, std::string_view requestPath);
 
 /// The extension-table half of chooseMimeType alone.
 std::string_view mimeTypeForPath(std::string_view requestPath);

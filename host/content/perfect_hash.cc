@@ -12,8 +12,7 @@ KeyHashes hashContentKey(std::string_view key, std::uint64_t hashKey) {
 }
 
 std::optional<std::size_t> perfectHashSlot(std::string_view key, std::uint64_t hashKey,
-                                           std::span<const Displacement> displacements,
-                                           std::size_t entryCount) {
+                                           std::span<const Displacement> displacements, std::size_t entryCount) {
   if (displacements.empty() || entryCount == 0) return std::nullopt;
   const KeyHashes hashes = hashContentKey(key, hashKey);
   const Displacement pair = displacements[hashes.bucket % displacements.size()];

@@ -37,10 +37,8 @@ constexpr std::uint32_t displace(const KeyHashes& hashes, Displacement d) {
 
 /// The slot a key would occupy in a map of `entryCount` entries, or nothing
 /// when the map has no displacements (or no entries) and so holds no key.
-std::optional<std::size_t> perfectHashSlot(std::string_view key,
-                                           std::uint64_t hashKey,
-                                           std::span<const Displacement> displacements,
-                                           std::size_t entryCount);
+std::optional<std::size_t> perfectHashSlot(std::string_view key, std::uint64_t hashKey,
+                                           std::span<const Displacement> displacements, std::size_t entryCount);
 
 /// A constant map whose entries sit in slot order; `Entry` has a `key` member
 /// convertible to std::string_view. Keys compare byte for byte.

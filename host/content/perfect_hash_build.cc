@@ -44,8 +44,7 @@ class KeySequence {
   std::array<std::uint64_t, 4> state_{};
 };
 
-std::optional<PerfectHashLayout> tryHashKey(std::span<const std::string_view> keys,
-                                            std::uint64_t hashKey) {
+std::optional<PerfectHashLayout> tryHashKey(std::span<const std::string_view> keys, std::uint64_t hashKey) {
   const std::size_t tableSize = keys.size();
   const std::size_t bucketCount = (tableSize + kKeysPerBucket - 1) / kKeysPerBucket;
 
@@ -59,9 +58,8 @@ std::optional<PerfectHashLayout> tryHashKey(std::span<const std::string_view> ke
   }
   std::vector<std::size_t> order(bucketCount);
   for (std::size_t i = 0; i < bucketCount; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return buckets[a].size() > buckets[b].size();
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
   constexpr std::size_t kFree = static_cast<std::size_t>(-1);
   std::vector<std::size_t> slotKeys(tableSize, kFree);
@@ -94,8 +92,7 @@ std::optional<PerfectHashLayout> tryHashKey(std::span<const std::string_view> ke
 
 }  // namespace
 
-std::optional<PerfectHashLayout> searchPerfectHash(std::span<const std::string_view> keys,
-                                                   std::size_t attempts) {
+std::optional<PerfectHashLayout> searchPerfectHash(std::span<const std::string_view> keys, std::size_t attempts) {
   if (std::set<std::string_view>(keys.begin(), keys.end()).size() != keys.size()) {
     return std::nullopt;
   }

@@ -39,8 +39,8 @@ struct Hit {
 };
 
 std::optional<Hit> findContent(const Store& store, const std::string& requestPath) {
-  const std::array candidates = {requestPath, requestPath + ".html",
-                                 requestPath + "/index.html", std::string(kStartPage)};
+  const std::array candidates = {requestPath, requestPath + ".html", requestPath + "/index.html",
+                                 std::string(kStartPage)};
   for (const std::string& candidate : candidates) {
     std::string key = contentKeyOf(candidate);
     if (auto bytes = store.lookup(key)) return Hit{std::move(key), std::move(*bytes)};
@@ -65,16 +65,14 @@ Response serveRequest(const Store& store, const Request& request, std::string_vi
   if (!hit) {
     const std::string message = "asset not found: " + requestPath;
     Response notFound{500,
-                      {{std::string(kTypeHeader), "text/plain"},
-                       {std::string(kOriginHeader), std::string(origin)}},
+                      {{std::string(kTypeHeader), "text/plain"}, {std::string(kOriginHeader), std::string(origin)}},
                       {message.begin(), message.end()}};
     return notFound;
   }
 
   Response response;
   response.headers.emplace_back(kOriginHeader, origin);
-  response.body = hit->key.ends_with(".html") ? asPageText(std::move(hit->bytes))
-                                              : std::move(hit->bytes);
+  response.body = hit->key.ends_with(".html") ? asPageText(std::move(hit->bytes)) : std::move(hit->bytes);
   response.headers.emplace_back(kTypeHeader, chooseMimeType(response.body, requestPath));
   return response;
 }

@@ -43,12 +43,11 @@ std::uint64_t loadLittleEndian(const std::uint8_t* bytes, std::size_t count) {
 }
 
 template <int CompressionRounds, int FinalizationRounds>
-SipHash128 sipHash128(std::uint64_t k0, std::uint64_t k1,
-                      std::span<const std::uint8_t> message) {
+SipHash128 sipHash128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> message) {
   // The 128-bit variant differs from the 64-bit one only in the 0xee tweaks
   // and the second finalization pass that yields `hi`.
-  SipState state{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL ^ 0xee,
-                 k0 ^ 0x6c7967656e657261ULL, k1 ^ 0x7465646279746573ULL};
+  SipState state{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL ^ 0xee, k0 ^ 0x6c7967656e657261ULL,
+                 k1 ^ 0x7465646279746573ULL};
 
   const std::size_t whole = message.size() - message.size() % 8;
   for (std::size_t offset = 0; offset < whole; offset += 8) {
@@ -59,8 +58,7 @@ SipHash128 sipHash128(std::uint64_t k0, std::uint64_t k1,
   }
 
   const std::uint64_t last =
-      (std::uint64_t{message.size() & 0xff} << 56) |
-      loadLittleEndian(message.data() + whole, message.size() - whole);
+      (std::uint64_t{message.size() & 0xff} << 56) | loadLittleEndian(message.data() + whole, message.size() - whole);
   state.v3 ^= last;
   state.rounds<CompressionRounds>();
   state.v0 ^= last;
@@ -75,13 +73,11 @@ SipHash128 sipHash128(std::uint64_t k0, std::uint64_t k1,
 
 }  // namespace
 
-SipHash128 sipHash13x128(std::uint64_t k0, std::uint64_t k1,
-                         std::span<const std::uint8_t> message) {
+SipHash128 sipHash13x128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> message) {
   return sipHash128<1, 3>(k0, k1, message);
 }
 
-SipHash128 sipHash24x128(std::uint64_t k0, std::uint64_t k1,
-                         std::span<const std::uint8_t> message) {
+SipHash128 sipHash24x128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> message) {
   return sipHash128<2, 4>(k0, k1, message);
 }
 

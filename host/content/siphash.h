@@ -16,12 +16,10 @@ struct SipHash128 {
 /// SipHash-1-3 with 128-bit output under the key (k0, k1), where k0 is the
 /// little-endian reading of key bytes 0..7 and k1 of bytes 8..15. This is the
 /// variant the content tables use.
-SipHash128 sipHash13x128(std::uint64_t k0, std::uint64_t k1,
-                         std::span<const std::uint8_t> message);
+SipHash128 sipHash13x128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> message);
 
 /// SipHash-2-4 with 128-bit output: the reference variant, kept so that its
 /// published vectors check the code both variants share.
-SipHash128 sipHash24x128(std::uint64_t k0, std::uint64_t k1,
-                         std::span<const std::uint8_t> message);
+SipHash128 sipHash24x128(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> message);
 
 }  // namespace zevrin::content

@@ -96,7 +96,9 @@ constexpr std::array kSignatures = {
     bytes("application/gzip", {0, "\x1F\x8B\x08"sv}),
     bytes("application/x-bzip2", {0, "BZh"sv}),
     bytes("application/x-7z-compressed", {0, "7z\xBC\xAF\x27\x1C"sv}),
-    bytes("application/x-xz", {0, "\xFD" "7zXZ\0"sv}),
+    bytes("application/x-xz", {0,
+                               "\xFD"
+                               "7zXZ\0"sv}),
     bytes("application/zstd", {0, "\x28\xB5\x2F\xFD"sv}),
     bytes("application/x-lz4", {0, "\x04\x22\x4D\x18"sv}),
     bytes("application/x-lzip", {0, "LZIP"sv}),
@@ -129,7 +131,9 @@ constexpr std::array kSignatures = {
     bytes("application/vnd.ms-fontobject", {34, "LP"sv}),
     // Executables.
     bytes("application/wasm", {0, "\0asm"sv}),
-    bytes("application/x-executable", {0, "\x7F" "ELF"sv}),
+    bytes("application/x-executable", {0,
+                                       "\x7F"
+                                       "ELF"sv}),
     bytes("application/vnd.microsoft.portable-executable", {0, "MZ"sv}),
     bytes("application/x-mach-binary", {0, "\xFE\xED\xFA"sv}, {3, "\xCE"sv, "\xFE"sv}),
     bytes("application/x-mach-binary", {0, "\xCE\xFA\xED\xFE"sv, "\xFE\xFF\xFF\xFF"sv}),
@@ -151,8 +155,7 @@ bool matches(std::span<const std::uint8_t> body, const BytePattern& pattern) {
   }
   for (std::size_t i = 0; i < pattern.bytes.size(); ++i) {
     const auto expected = static_cast<std::uint8_t>(pattern.bytes[i]);
-    const auto mask = pattern.mask.empty() ? std::uint8_t{0xFF}
-                                           : static_cast<std::uint8_t>(pattern.mask[i]);
+    const auto mask = pattern.mask.empty() ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(pattern.mask[i]);
     if ((body[pattern.offset + i] & mask) != expected) return false;
   }
   return true;
@@ -167,9 +170,9 @@ constexpr std::uint8_t asciiUpper(std::uint8_t byte) {
 }
 
 constexpr std::array kHtmlOpenings = {
-    "<!DOCTYPE HTML"sv, "<HTML"sv, "<HEAD"sv, "<SCRIPT"sv, "<IFRAME"sv, "<H1"sv,
-    "<DIV"sv,           "<FONT"sv, "<TABLE"sv, "<A"sv,     "<STYLE"sv,  "<TITLE"sv,
-    "<B"sv,             "<BODY"sv, "<BR"sv,    "<P"sv,     "<!--"sv,
+    "<!DOCTYPE HTML"sv, "<HTML"sv, "<HEAD"sv,  "<SCRIPT"sv, "<IFRAME"sv, "<H1"sv,   "<DIV"sv, "<FONT"sv,
+    "<TABLE"sv,         "<A"sv,    "<STYLE"sv, "<TITLE"sv,  "<B"sv,      "<BODY"sv, "<BR"sv,  "<P"sv,
+    "<!--"sv,
 };
 
 bool hasHtmlOpening(std::span<const std::uint8_t> body) {

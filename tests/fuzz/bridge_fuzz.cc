@@ -33,10 +33,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/bridge_message.h"
-#include "platform/launcher.h"
 #include "host/open_external_link.h"
 #include "host/permission_tables.h"
+#include "platform/bridge_message.h"
+#include "platform/launcher.h"
 #include "platform/url_opener.h"
 #include "platform/wsl.h"
 
@@ -141,7 +141,7 @@ bool describesKind(const Json& value, std::string_view kind) {
 struct Observed {
   int replies = 0;
   std::optional<platform::ReplyValue> reply;
-  std::vector<std::string> handled;  // command names the handler was given
+  std::vector<std::string> handled;   // command names the handler was given
   std::vector<std::string> serviced;  // "SERVICE|COMMAND" the service target was given
   std::vector<std::string> opened;    // texts handed to UrlOpener::open
 };
@@ -228,21 +228,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // with: the tables must refuse each command of a registered service first.
   // The handler is zevrin::handleCommand's own, with the opener it would find
   // among the App's states.
-  platform::DispatchTargets targets{
-      tables,
-      [&](std::string_view service, const std::string& command, platform::PageCommand&) {
-        observed.serviced.push_back(std::string(service) + "|" + command);
-        for (const platform::Service& registered : services)
-          if (registered.name == service) fail("a command of a registered service passed the permission tables");
-        return false;
-      },
-      [&](platform::PageCommand& call) {
-        observed.handled.push_back(call.name);
-        return zevrin::handleOpenExternalLink(call, [&](std::string_view url) {
-          observed.opened.emplace_back(url);
-          static_cast<void>(opener.open(url));
-        });
-      }};
+  platform::DispatchTargets targets{tables,
+                                    [&](std::string_view service, const std::string& command, platform::PageCommand&) {
+                                      observed.serviced.push_back(std::string(service) + "|" + command);
+                                      for (const platform::Service& registered : services)
+                                        if (registered.name == service)
+                                          fail("a command of a registered service passed the permission tables");
+                                      return false;
+                                    },
+                                    [&](platform::PageCommand& call) {
+                                      observed.handled.push_back(call.name);
+                                      return zevrin::handleOpenExternalLink(call, [&](std::string_view url) {
+                                        observed.opened.emplace_back(url);
+                                        static_cast<void>(opener.open(url));
+                                      });
+                                    }};
   platform::answerBridgeMessage(text, kKey, kLabel, targets, platform::Reply([&](platform::ReplyValue value) {
                                   ++observed.replies;
                                   observed.reply = std::move(value);

@@ -19,9 +19,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::optional<std::string_view> sniff(std::string_view body) {
-  return sniffContentType(bytesOf(body));
-}
+std::optional<std::string_view> sniff(std::string_view body) { return sniffContentType(bytesOf(body)); }
 
 struct SniffCase {
   std::string_view body;
@@ -42,8 +40,12 @@ TEST(Sniff, RecognisesRequiredSignatures) {
       {"GIF89a"sv, "image/gif"},
       {"II*\0\x10\0\0\0CR\x02\0"sv, "image/x-canon-cr2"},  // before plain TIFF
       {"II*\0\x08\0\0\0"sv, "image/tiff"},
-      {"\0\0\0\x1C" "ftypavif"sv, "image/avif"},
-      {"\0\0\0\x18" "ftypisom"sv, "video/mp4"},
+      {"\0\0\0\x1C"
+       "ftypavif"sv,
+       "image/avif"},
+      {"\0\0\0\x18"
+       "ftypisom"sv,
+       "video/mp4"},
       {"OggS\0\x02\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0OpusHead"sv, "audio/opus"},
       {"OggS\0\x02"sv, "audio/ogg"},
       {"\xFF\xF1\x50\x80"sv, "audio/aac"},
@@ -52,7 +54,9 @@ TEST(Sniff, RecognisesRequiredSignatures) {
       {"PK\x03\x04"sv, "application/zip"},
       {"%PDF-1.7"sv, "application/pdf"},
       {"wOF2"sv, "font/woff2"},
-      {"\x7F" "ELF\x02"sv, "application/x-executable"},
+      {"\x7F"
+       "ELF\x02"sv,
+       "application/x-executable"},
       {"\xCF\xFA\xED\xFE"sv, "application/x-mach-binary"},
       {"\0asm\x01\0\0\0"sv, "application/wasm"},
       {"#!/bin/sh\n"sv, "text/x-shellscript"},
@@ -141,8 +145,8 @@ std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
 }
 
 TEST(Sniff, PackagedStyleSheetsAndScriptsSniffAsNothing) {
-  for (const char* path : {"ui/css/styles.css", "node_modules/bootstrap/dist/css/bootstrap.min.css",
-                           "ui/js/app.js", "ui/js/init.js"}) {
+  for (const char* path :
+       {"ui/css/styles.css", "node_modules/bootstrap/dist/css/bootstrap.min.css", "ui/js/app.js", "ui/js/init.js"}) {
     SCOPED_TRACE(path);
     const auto bytes = readSourceFile(path);
     ASSERT_FALSE(bytes.empty());
@@ -178,11 +182,11 @@ TEST(MimeType, ExtensionTable) {
       {"a.rtf", "application/rtf"},
       {"a.svg", "image/svg+xml"},
       {"a.txt", "text/plain"},
-      {"a.png", "text/html"},   // not in the table
-      {"a.CSS", "text/html"},   // case-sensitive
+      {"a.png", "text/html"},  // not in the table
+      {"a.CSS", "text/html"},  // case-sensitive
       {"a.tar.gz", "text/html"},
-      {"a.", "text/html"},      // empty extension
-      {"css", "text/css"},      // no ".": the whole path is the extension
+      {"a.", "text/html"},  // empty extension
+      {"css", "text/css"},  // no ".": the whole path is the extension
       {"index", "text/html"},
       {"", "text/html"},
       {"dir.css/file", "text/html"},  // text after the last "."

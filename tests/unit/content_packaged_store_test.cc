@@ -53,8 +53,8 @@ TEST(PackagedStore, EveryKeyIsAloneInItsSlot) {
   const ContentTable& table = packagedStore().contentTable();
   std::set<std::size_t> slots;
   for (std::size_t slot = 0; slot < table.entries.size(); ++slot) {
-    const auto found = perfectHashSlot(table.entries[slot].key, table.hashKey,
-                                       table.displacements, table.entries.size());
+    const auto found =
+        perfectHashSlot(table.entries[slot].key, table.hashKey, table.displacements, table.entries.size());
     EXPECT_EQ(slot, found);
     slots.insert(*found);
   }
@@ -92,8 +92,8 @@ TEST(PackagedStore, TextIsStoredCompressed) {
 }
 
 TEST(PackagedStore, OtherKeysMiss) {
-  for (const char* key : {"/index", "index.html", "/INDEX.HTML", "/js/app.js/", "/",
-                          "/css/", "/img/icons/icon.PNG", "/img/icons/64x64.webp"}) {
+  for (const char* key : {"/index", "index.html", "/INDEX.HTML", "/js/app.js/", "/", "/css/", "/img/icons/icon.PNG",
+                          "/img/icons/64x64.webp"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(std::nullopt, packagedStore().lookup(key));
   }
@@ -131,8 +131,8 @@ TEST(PackagedStore, DefaultWindowIconIsTheDecodedPng) {
   EXPECT_EQ(64, kDefaultWindowIconHeight);
 
   GError* rawError = nullptr;
-  const auto png = platform::GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(
-      (std::string(ZEVRIN_SOURCE_DIR) + "/ui/img/icons/icon.png").c_str(), &rawError));
+  const auto png = platform::GObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_file((std::string(ZEVRIN_SOURCE_DIR) + "/ui/img/icons/icon.png").c_str(), &rawError));
   const platform::GErrorPtr error(rawError);
   ASSERT_TRUE(png) << (error ? error->message : "");
   ASSERT_TRUE(gdk_pixbuf_get_has_alpha(png.get()));

@@ -46,7 +46,7 @@ TEST(PercentDecode, DecodesAndLeavesMalformedEscapes) {
 TEST(PercentDecode, InvalidDecodedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(kFffd, percentDecodeLossy("%FF"));
   EXPECT_EQ("a" + kFffd + "b", percentDecodeLossy("a%C3b"));
-  EXPECT_EQ(kFffd + kFffd, percentDecodeLossy("%C0%AF"));       // overlong "/"
+  EXPECT_EQ(kFffd + kFffd, percentDecodeLossy("%C0%AF"));             // overlong "/"
   EXPECT_EQ(kFffd + kFffd + kFffd, percentDecodeLossy("%ED%A0%80"));  // surrogate
   EXPECT_EQ("\xC3\xA9", percentDecodeLossy("%C3%A9"));
   EXPECT_EQ("\xC3\xA9", percentDecodeLossy("%C3\xA9"));  // half escaped, half raw
@@ -79,13 +79,19 @@ TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
       {"\xC1\xBF", fffd(2)},
       {"\xF5\x80\x80\x80", fffd(4)},
       {"\xFF", fffd(1)},
-      {"a\xFE" "b", "a" + fffd(1) + "b"},
+      {"a\xFE"
+       "b",
+       "a" + fffd(1) + "b"},
       // Truncated sequences: the whole incomplete prefix is one replacement.
       {"\xC3", fffd(1)},
       {"\xE2\x82", fffd(1)},
       {"\xF0\x9F\x98", fffd(1)},
-      {"\xE2\x82" "a", fffd(1) + "a"},
-      {"\xF0\x9F\x98" "\xC2\xA9", fffd(1) + "\xC2\xA9"},
+      {"\xE2\x82"
+       "a",
+       fffd(1) + "a"},
+      {"\xF0\x9F\x98"
+       "\xC2\xA9",
+       fffd(1) + "\xC2\xA9"},
       {"\xE2\x82\xE2\x82\xAC", fffd(1) + "\xE2\x82\xAC"},
       // Overlongs: the lead cannot be followed by that byte, so each byte counts.
       {"\xC0\xAF", fffd(2)},
@@ -100,8 +106,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
       // Beyond U+10FFFF.
       {"\xF4\x90\x80\x80", fffd(4)},
       // The example of the WHATWG Encoding standard and Unicode 3.9.
-      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
-       "a" + fffd(3) + "b" + fffd(1) + "c" + fffd(2) + "d"},
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + fffd(3) + "b" + fffd(1) + "c" + fffd(2) + "d"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.input)));

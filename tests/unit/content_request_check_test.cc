@@ -26,8 +26,8 @@ TEST(RequestCheck, RefusesBadMethods) {
 }
 
 TEST(RequestCheck, RefusesBadUrls) {
-  for (const char* url : {"", "app://localhost/a b", "app://localhost/\t", "app://localhost/\n",
-                          "app://localhost/\x7F", "app://localhost/\xE0\xB6\xBB"}) {
+  for (const char* url : {"", "app://localhost/a b", "app://localhost/\t", "app://localhost/\n", "app://localhost/\x7F",
+                          "app://localhost/\xE0\xB6\xBB"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(url)));
     EXPECT_FALSE(canFormRequest(url, "GET"));
   }

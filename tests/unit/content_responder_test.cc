@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/unit/fixtures/content/fixture_store.h"
 #include "host/content/packaged_store.h"
 #include "host/content/responder.h"
 #include "host/content/scheme.h"
+#include "tests/unit/fixtures/content/fixture_store.h"
 
 namespace zevrin::content {
 namespace {
@@ -60,8 +60,7 @@ TEST(Responder, AnswersFromThePackagedStore) {
       {"app://localhost/img/icons/16x16.webp", "ui/img/icons/16x16.webp", "image/webp"},
       {"app://localhost/img/icons/32x32.webp", "ui/img/icons/32x32.webp", "image/webp"},
       {"app://localhost/css/styles.css", "ui/css/styles.css", "text/css"},
-      {"app://localhost/css/bootstrap.min.css",
-       "node_modules/bootstrap/dist/css/bootstrap.min.css", "text/css"},
+      {"app://localhost/css/bootstrap.min.css", "node_modules/bootstrap/dist/css/bootstrap.min.css", "text/css"},
       {"app://localhost/js/app.js", kApp, "text/javascript"},
       {"app://localhost/js/init.js", "ui/js/init.js", "text/javascript"},
       // Query and fragment are cut at the first "?" or "#".
@@ -117,15 +116,15 @@ TEST(Responder, AnswersFromThePackagedStore) {
 }
 
 TEST(Responder, MethodHeadersAndBodyPlayNoPart) {
-  const Response get = serveRequest(packagedStore(), {"app://localhost/css/styles.css", "GET", {}, {}},
-                                    kOrigin);
+  const Response get = serveRequest(packagedStore(), {"app://localhost/css/styles.css", "GET", {}, {}}, kOrigin);
   for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS", "HEAD", "BREW"}) {
     SCOPED_TRACE(method);
-    const Response other = serveRequest(
-        packagedStore(),
-        {"app://localhost/css/styles.css", method,
-         {{"Content-Type", "application/json"}, {"Range", "bytes=0-1"}}, bytesOf("{\"a\":1}")},
-        kOrigin);
+    const Response other = serveRequest(packagedStore(),
+                                        {"app://localhost/css/styles.css",
+                                         method,
+                                         {{"Content-Type", "application/json"}, {"Range", "bytes=0-1"}},
+                                         bytesOf("{\"a\":1}")},
+                                        kOrigin);
     EXPECT_EQ(get.status, other.status);
     EXPECT_EQ(get.headers, other.headers);
     EXPECT_EQ(get.body, other.body);
@@ -146,8 +145,7 @@ TEST(Responder, HtmlAndDirectoryIndexFallbacks) {
   EXPECT_EQ(bytesOf("<p>docs</p>"), get(fixture.store(), "app://localhost/docs").body);
   EXPECT_EQ(bytesOf("<p>docs</p>"), get(fixture.store(), "app://localhost/docs/").body);
   EXPECT_EQ(bytesOf("<p>docs</p>"), get(fixture.store(), "app://localhost/docs/index").body);
-  EXPECT_EQ(bytesOf("<!DOCTYPE html><p>home</p>"),
-            get(fixture.store(), "app://localhost/docs//").body);
+  EXPECT_EQ(bytesOf("<!DOCTYPE html><p>home</p>"), get(fixture.store(), "app://localhost/docs//").body);
 }
 
 TEST(Responder, PathItselfComesBeforeItsFallbacks) {
@@ -194,8 +192,7 @@ TEST(Responder, WithoutAStartPageTheAnswerIs500) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.url)));
     const Response response = get(fixture.store(), std::string(c.url));
     EXPECT_EQ(500u, response.status);
-    EXPECT_EQ((HeaderList{{"content-type", "text/plain"},
-                          {"access-control-allow-origin", "app://localhost"}}),
+    EXPECT_EQ((HeaderList{{"content-type", "text/plain"}, {"access-control-allow-origin", "app://localhost"}}),
               response.headers);
     EXPECT_EQ(bytesOf(c.body), response.body);
   }
@@ -213,8 +210,7 @@ TEST(Responder, OriginParameterIsTheOneAnswered) {
   Request request;
   request.url = "app://example/js/app.js";
   const Response response = serveRequest(packagedStore(), request, "app://example");
-  EXPECT_EQ((HeaderList{{"access-control-allow-origin", "app://example"},
-                        {"content-type", "text/javascript"}}),
+  EXPECT_EQ((HeaderList{{"access-control-allow-origin", "app://example"}, {"content-type", "text/javascript"}}),
             response.headers);
   EXPECT_EQ(readSourceFile(std::string(kApp)), response.body);
 }

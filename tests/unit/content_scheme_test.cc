@@ -38,7 +38,8 @@ class ContentSchemeTest : public ::testing::Test {
   // Runs the main loop until `done` or 30 s have passed.
   void runUntil(const bool& done) {
     // Wakes the loop now and then so that the deadline is noticed.
-    const guint timeout = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint timeout = g_timeout_add(
+        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
     while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(timeout);
@@ -49,18 +50,19 @@ class ContentSchemeTest : public ::testing::Test {
       bool done = false;
       bool failed = false;
     } state;
-    const gulong finished = g_signal_connect(
-        view_.get(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-          if (event == WEBKIT_LOAD_FINISHED) static_cast<State*>(data)->done = true;
-        }),
-        &state);
-    const gulong failed = g_signal_connect(
-        view_.get(), "load-failed",
-        G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
-          static_cast<State*>(data)->failed = true;
-          return FALSE;
-        }),
-        &state);
+    const gulong finished = g_signal_connect(view_.get(), "load-changed",
+                                             G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                                               if (event == WEBKIT_LOAD_FINISHED)
+                                                 static_cast<State*>(data)->done = true;
+                                             }),
+                                             &state);
+    const gulong failed =
+        g_signal_connect(view_.get(), "load-failed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) -> gboolean {
+                           static_cast<State*>(data)->failed = true;
+                           return FALSE;
+                         }),
+                         &state);
     webkit_web_view_load_uri(view_.get(), "app://localhost/index.html");
     runUntil(state.done);
     g_signal_handler_disconnect(view_.get(), finished);
@@ -76,13 +78,12 @@ class ContentSchemeTest : public ::testing::Test {
       std::string error;
     } state;
     webkit_web_view_call_async_javascript_function(
-        view_.get(), body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
-        nullptr,
+        view_.get(), body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto& out = *static_cast<State*>(data);
           GError* rawError = nullptr;
-          const auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
-              WEBKIT_WEB_VIEW(source), result, &rawError));
+          const auto value = GObjectPtr<JSCValue>::adopt(
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &rawError));
           const platform::GErrorPtr error(rawError);
           if (value) {
             const platform::GMallocPtr<char> json(jsc_value_to_json(value.get(), 0));

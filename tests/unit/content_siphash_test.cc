@@ -52,14 +52,13 @@ constexpr ReferenceVector kSipHash24x128Vectors[] = {
 TEST(SipHash, TwoFourVariantMatchesReferenceVectors) {
   for (const ReferenceVector& vector : kSipHash24x128Vectors) {
     SCOPED_TRACE(vector.length);
-    EXPECT_EQ(vector.tag, tagBytes(sipHash24x128(kReferenceK0, kReferenceK1,
-                                                 countingMessage(vector.length))));
+    EXPECT_EQ(vector.tag, tagBytes(sipHash24x128(kReferenceK0, kReferenceK1, countingMessage(vector.length))));
   }
 }
 
 TEST(SipHash, OneThreeVariantMatchesPublishedEmptyMessageVector) {
   // The empty-message vector that the Rust siphasher crate tests SipHash-1-3-128 with.
-  constexpr std::array<std::uint8_t, 16> expected = {231, 126, 188, 178, 39, 136, 165, 190,
+  constexpr std::array<std::uint8_t, 16> expected = {231, 126, 188, 178, 39,  136, 165, 190,
                                                      253, 98,  219, 106, 221, 48,  48,  1};
   EXPECT_EQ(expected, tagBytes(sipHash13x128(kReferenceK0, kReferenceK1, {})));
 }
@@ -80,16 +79,14 @@ constexpr std::string_view kTableKeysInSlotOrder[] = {
 TEST(PerfectHash, TableVectorPutsEachKeyInItsSlot) {
   for (std::size_t slot = 0; slot < std::size(kTableKeysInSlotOrder); ++slot) {
     SCOPED_TRACE(kTableKeysInSlotOrder[slot]);
-    EXPECT_EQ(slot, perfectHashSlot(kTableKeysInSlotOrder[slot], kTableHashKey,
-                                    kTableDisplacements, 8));
+    EXPECT_EQ(slot, perfectHashSlot(kTableKeysInSlotOrder[slot], kTableHashKey, kTableDisplacements, 8));
   }
 }
 
 TEST(PerfectHash, HashSplitsTheTagIntoBucketAndDisplacedHalves) {
   const std::string_view key = "/js/app.js";
-  const SipHash128 tag = sipHash13x128(
-      0, kTableHashKey,
-      std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+  const SipHash128 tag =
+      sipHash13x128(0, kTableHashKey, std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
   const KeyHashes hashes = hashContentKey(key, kTableHashKey);
   EXPECT_EQ(static_cast<std::uint32_t>(tag.lo >> 32), hashes.bucket);
   EXPECT_EQ(static_cast<std::uint32_t>(tag.lo), hashes.f1);
@@ -144,8 +141,7 @@ TEST(PerfectHashSearch, PlacesEveryKeyAloneForManySizes) {
     ASSERT_EQ(count, layout->slotKeys.size());
     EXPECT_EQ((count + 4) / 5, layout->displacements.size());
     for (std::size_t slot = 0; slot < count; ++slot) {
-      EXPECT_EQ(slot, perfectHashSlot(keys[layout->slotKeys[slot]], layout->hashKey,
-                                      layout->displacements, count));
+      EXPECT_EQ(slot, perfectHashSlot(keys[layout->slotKeys[slot]], layout->hashKey, layout->displacements, count));
     }
   }
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/fixtures/content/fixture_store.h"
 #include "host/content/brotli_decode.h"
 #include "host/content/content_store.h"
+#include "tests/unit/fixtures/content/fixture_store.h"
 
 namespace zevrin::content {
 namespace {
@@ -17,9 +17,7 @@ using testing::FixtureStore;
 TEST(ContentStore, LookupDecompressesEachEntry) {
   std::string large;
   for (int i = 0; i < 20000; ++i) large += "line " + std::to_string(i) + "\n";
-  const FixtureStore fixture({{"/a.txt", bytesOf("alpha")},
-                              {"/empty", {}},
-                              {"/large.txt", bytesOf(large)}});
+  const FixtureStore fixture({{"/a.txt", bytesOf("alpha")}, {"/empty", {}}, {"/large.txt", bytesOf(large)}});
   EXPECT_EQ(bytesOf("alpha"), fixture.store().lookup("/a.txt"));
   EXPECT_EQ(std::vector<std::uint8_t>{}, fixture.store().lookup("/empty"));
   EXPECT_EQ(bytesOf(large), fixture.store().lookup("/large.txt"));
@@ -39,11 +37,8 @@ TEST(ContentStore, StreamThatFailsToDecodeCountsAsAbsent) {
   auto trailing = good;
   trailing.push_back(0);
   const auto corrupt = bytesOf("\xFF\xFF\xFF\xFF not brotli at all");
-  const auto store = FixtureStore::fromStreams({{"/good", good},
-                                                {"/truncated", truncated},
-                                                {"/trailing", trailing},
-                                                {"/corrupt", corrupt},
-                                                {"/nothing", {}}});
+  const auto store = FixtureStore::fromStreams(
+      {{"/good", good}, {"/truncated", truncated}, {"/trailing", trailing}, {"/corrupt", corrupt}, {"/nothing", {}}});
   EXPECT_TRUE(store.store().lookup("/good"));
   EXPECT_EQ(std::nullopt, store.store().lookup("/truncated"));
   EXPECT_EQ(std::nullopt, store.store().lookup("/trailing"));
@@ -76,9 +71,7 @@ TEST(BrotliDecode, OutputLargerThanManyStepsAndItsOwnStream) {
   EXPECT_EQ(zeros, decodeBrotliStream(stream));
 }
 
-TEST(BrotliDecode, EmptyInputIsNotAStream) {
-  EXPECT_EQ(std::nullopt, decodeBrotliStream({}));
-}
+TEST(BrotliDecode, EmptyInputIsNotAStream) { EXPECT_EQ(std::nullopt, decodeBrotliStream({})); }
 
 }  // namespace
 }  // namespace zevrin::content

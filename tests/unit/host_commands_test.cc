@@ -19,8 +19,8 @@ Outcome call(std::string name, platform::Payload payload) {
   Outcome outcome;
   platform::PageCommand command{std::move(name), std::move(payload), "main", "main",
                                 platform::Reply([&](platform::ReplyValue value) { outcome.reply = value; })};
-  outcome.handled = zevrin::handleOpenExternalLink(
-      command, [&](std::string_view url) { outcome.opened.emplace_back(url); });
+  outcome.handled =
+      zevrin::handleOpenExternalLink(command, [&](std::string_view url) { outcome.opened.emplace_back(url); });
   return outcome;
 }
 

@@ -29,12 +29,21 @@ TEST(BridgeMessage, ReadsJsonAndBytesPayloads) {
 
 TEST(BridgeMessage, RefusesAnythingElse) {
   for (const char* text : {
-           "", "null", "[]", "\"text\"", "{", R"({"cmd":"c","payload":{"json":{}}})",
-           R"({"key":1,"cmd":"c","payload":{"json":{}}})", R"({"key":"k","payload":{"json":{}}})",
-           R"({"key":"k","cmd":"c"})", R"({"key":"k","cmd":"c","payload":{}})",
+           "",
+           "null",
+           "[]",
+           "\"text\"",
+           "{",
+           R"({"cmd":"c","payload":{"json":{}}})",
+           R"({"key":1,"cmd":"c","payload":{"json":{}}})",
+           R"({"key":"k","payload":{"json":{}}})",
+           R"({"key":"k","cmd":"c"})",
+           R"({"key":"k","cmd":"c","payload":{}})",
            R"({"key":"k","cmd":"c","payload":{"json":1,"bytes":[]}})",
-           R"({"key":"k","cmd":"c","payload":{"bytes":[256]}})", R"({"key":"k","cmd":"c","payload":{"bytes":[-1]}})",
-           R"({"key":"k","cmd":"c","payload":{"bytes":[1.5]}})", R"({"key":"k","cmd":"c","payload":{"bytes":"ab"}})",
+           R"({"key":"k","cmd":"c","payload":{"bytes":[256]}})",
+           R"({"key":"k","cmd":"c","payload":{"bytes":[-1]}})",
+           R"({"key":"k","cmd":"c","payload":{"bytes":[1.5]}})",
+           R"({"key":"k","cmd":"c","payload":{"bytes":"ab"}})",
        })
     EXPECT_FALSE(parseBridgeMessage(text)) << text;
   // The JSON library alone would stop at the NUL byte and read the message before it.
@@ -67,9 +76,8 @@ TEST(BridgeMessage, StopsADeepNestingWithoutRecursion) {
   // Far deeper than any stack could recurse through, on a small stack.
   std::string deep(4 * 1024 * 1024, '[');
   std::optional<platform::BridgeMessage> parsed = platform::BridgeMessage{};
-  platform::runOnThreadWithStack(64 * 1024, [&] {
-    parsed = parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"json":)" + deep);
-  });
+  platform::runOnThreadWithStack(
+      64 * 1024, [&] { parsed = parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"json":)" + deep); });
   EXPECT_FALSE(parsed);
   std::string objects;
   for (int i = 0; i < 100000; ++i) objects += R"({"a":)";
@@ -80,9 +88,9 @@ TEST(BridgeMessage, AMessageBeyondTheLimitsIsRefusedLikeOneWithoutTheKey) {
   platform::PermissionTables tables;
   int handled = 0;
   platform::DispatchTargets targets{tables, nullptr, [&](platform::PageCommand&) { return ++handled, false; }};
-  for (const std::string& text : {nestedMessage(platform::kMaxBridgeMessageDepth),
-                                  messageOfSize(platform::kMaxBridgeMessageBytes + 1),
-                                  std::string(R"({"key":"x","cmd":"c","payload":{"json":{}}})"), std::string()}) {
+  for (const std::string& text :
+       {nestedMessage(platform::kMaxBridgeMessageDepth), messageOfSize(platform::kMaxBridgeMessageBytes + 1),
+        std::string(R"({"key":"x","cmd":"c","payload":{"json":{}}})"), std::string()}) {
     std::optional<platform::ReplyValue> reply;
     platform::answerBridgeMessage(text, "k", "main", targets,
                                   platform::Reply([&](platform::ReplyValue value) { reply = std::move(value); }));

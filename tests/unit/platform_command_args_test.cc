@@ -26,13 +26,12 @@ std::string errorOf(const std::variant<std::string, ArgError>& decoded) {
   return "decoded: " + std::get<std::string>(decoded);
 }
 
-std::string decodeUrl(const Payload& payload) {
-  return errorOf(decodeStringArg(payload, "open_external_link", "url"));
-}
+std::string decodeUrl(const Payload& payload) { return errorOf(decodeStringArg(payload, "open_external_link", "url")); }
 
 TEST(CommandArgs, ReturnsTheStringUnchanged) {
-  const std::string texts[] = {"https://example.com/a?b=c#d", "", " padded ", "/etc/passwd", "; rm -rf /",
-                               "-h", "\"quoted\"", "රු 5,000", std::string("nul\0inside", 10)};
+  const std::string texts[] = {
+      "https://example.com/a?b=c#d", "", " padded ", "/etc/passwd", "; rm -rf /", "-h", "\"quoted\"", "රු 5,000",
+      std::string("nul\0inside", 10)};
   for (const auto& text : texts) {
     auto decoded = decodeStringArg(json{{"url", text}}, "open_external_link", "url");
     ASSERT_TRUE(std::holds_alternative<std::string>(decoded)) << errorOf(decoded);
@@ -48,20 +47,15 @@ TEST(CommandArgs, IgnoresOtherKeys) {
 
 TEST(CommandArgs, ReportsAMissingKey) {
   const json payloads[] = {
-      json::object(),
-      json{{"URL", "x"}},
-      json{{"url ", "x"}},
-      json{{" url", "x"}},
-      json{{"Url", "x"}},
-      json{{"ur", "x"}},
-      json{{"urls", "x"}},
+      json::object(),     json{{"URL", "x"}}, json{{"url ", "x"}}, json{{" url", "x"}},
+      json{{"Url", "x"}}, json{{"ur", "x"}},  json{{"urls", "x"}},
   };
   for (const auto& payload : payloads) EXPECT_EQ(kMissing, decodeUrl(payload)) << payload.dump();
 }
 
 TEST(CommandArgs, TreatsArgumentsThatAreNoObjectAsMissingTheKey) {
-  const json payloads[] = {json(nullptr), json(true), json(5), json(1.5), json("url"), json::array({"url"}),
-                           json::array()};
+  const json payloads[] = {json(nullptr), json(true),           json(5),      json(1.5),
+                           json("url"),   json::array({"url"}), json::array()};
   for (const auto& payload : payloads) EXPECT_EQ(kMissing, decodeUrl(payload)) << payload.dump();
 }
 
@@ -101,12 +95,14 @@ TEST(CommandArgs, NamesTheKindOfAValueThatIsNoString) {
 }
 
 TEST(CommandArgs, SubstitutesTheCommandAndKey) {
-  EXPECT_EQ("invalid args `path` for command `plugin:opener|open_path`: command plugin:opener|open_path missing "
-            "required key path",
-            errorOf(decodeStringArg(json::object(), "plugin:opener|open_path", "path")));
-  EXPECT_EQ("invalid args `k` for command `c`: command c expected a value for key k but the IPC call used a bytes "
-            "payload",
-            errorOf(decodeStringArg(std::vector<std::uint8_t>{}, "c", "k")));
+  EXPECT_EQ(
+      "invalid args `path` for command `plugin:opener|open_path`: command plugin:opener|open_path missing "
+      "required key path",
+      errorOf(decodeStringArg(json::object(), "plugin:opener|open_path", "path")));
+  EXPECT_EQ(
+      "invalid args `k` for command `c`: command c expected a value for key k but the IPC call used a bytes "
+      "payload",
+      errorOf(decodeStringArg(std::vector<std::uint8_t>{}, "c", "k")));
   EXPECT_EQ("invalid args `k` for command `c`: invalid type: integer `7`, expected a string",
             errorOf(decodeStringArg(json{{"k", 7}}, "c", "k")));
 }

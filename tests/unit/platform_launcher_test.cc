@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/fixtures/platform_temp_dir.h"
 #include "platform/launcher.h"
 #include "platform/wsl.h"
+#include "tests/unit/fixtures/platform_temp_dir.h"
 
 namespace platform {
 namespace {
@@ -68,7 +68,9 @@ class FakeLaunchers {
     std::string script =
         "#!/bin/sh\n"
         "PATH=/usr/bin:/bin\n"
-        "out='" + out + "'\n"
+        "out='" +
+        out +
+        "'\n"
         "printf '%s\\0' \"$@\" > \"$out.args\"\n"
         "in=$(readlink /proc/$$/fd/0); o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)\n"
         "sid=$(ps -o sid= -p $$ | tr -d ' ')\n"

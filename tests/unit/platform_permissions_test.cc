@@ -11,9 +11,15 @@ namespace {
 TEST(Permissions, EmptyTablesRefuseEveryServiceCommand) {
   const PermissionTables empty;
   const std::string commands[] = {
-      "plugin:app|version",      "plugin:window|set_title", "plugin:event|listen",  "plugin:opener|open_url",
-      "plugin:opener|open_path", "plugin:opener|reveal_item_in_dir",            "plugin:webview|print",
-      "plugin:",                 "plugin:x",
+      "plugin:app|version",
+      "plugin:window|set_title",
+      "plugin:event|listen",
+      "plugin:opener|open_url",
+      "plugin:opener|open_path",
+      "plugin:opener|reveal_item_in_dir",
+      "plugin:webview|print",
+      "plugin:",
+      "plugin:x",
   };
   for (const auto& command : commands) {
     CheckResult result = checkCommand(empty, command, "main", "main");
@@ -25,8 +31,8 @@ TEST(Permissions, EmptyTablesRefuseEveryServiceCommand) {
 
 TEST(Permissions, AppCommandsSkipTheCheck) {
   const PermissionTables empty;
-  for (const char* command : {"open_external_link", "foo", "Open_external_link", "", "Plugin:app|version",
-                              "plugin", "plugin_app|version", " plugin:app|version"}) {
+  for (const char* command : {"open_external_link", "foo", "Open_external_link", "", "Plugin:app|version", "plugin",
+                              "plugin_app|version", " plugin:app|version"}) {
     CheckResult result = checkCommand(empty, command, "main", "main");
     EXPECT_EQ(Route::AppHandler, result.route) << command;
     EXPECT_EQ("", result.refusal);
@@ -53,7 +59,8 @@ TEST(Permissions, TheChannelFetchIsNeverRefused) {
   // Only the exact name.
   EXPECT_EQ(Route::Refused,
             checkCommand(PermissionTables{}, "plugin:__bridge|fetch_channel_data ", "main", "main").route);
-  EXPECT_EQ(Route::Refused, checkCommand(PermissionTables{}, "plugin:__bridge|Fetch_channel_data", "main", "main").route);
+  EXPECT_EQ(Route::Refused,
+            checkCommand(PermissionTables{}, "plugin:__bridge|Fetch_channel_data", "main", "main").route);
 }
 
 TEST(Permissions, AllowingGrantMustMatchTheCaller) {
@@ -121,13 +128,13 @@ TEST(Permissions, LabelPatterns) {
     bool matches;
   };
   const Case cases[] = {
-      {"main", "main", true},   {"main", "Main", false},  {"main", "main2", false}, {"main", "mai", false},
-      {"main", "", false},      {"", "", true},           {"", "main", false},      {"*", "", true},
-      {"*", "main", true},      {"**", "main", true},     {"ma*", "main", true},    {"ma*", "ma", true},
-      {"ma*", "m", false},      {"*in", "main", true},    {"*in", "mains", false},  {"m*n", "main", true},
-      {"m*n", "mn", true},      {"m*n", "mainx", false},  {"a*b*c", "abc", true},   {"a*b*c", "axxbyyc", true},
-      {"a*b*c", "acb", false},  {"a*bc", "abcbc", true},  {"*a*", "bab", true},     {"*a*", "bbb", false},
-      {"w-*", "w-", true},      {"?", "a", false},        {"[a]", "a", false},      {"[a]", "[a]", true},
+      {"main", "main", true},  {"main", "Main", false}, {"main", "main2", false}, {"main", "mai", false},
+      {"main", "", false},     {"", "", true},          {"", "main", false},      {"*", "", true},
+      {"*", "main", true},     {"**", "main", true},    {"ma*", "main", true},    {"ma*", "ma", true},
+      {"ma*", "m", false},     {"*in", "main", true},   {"*in", "mains", false},  {"m*n", "main", true},
+      {"m*n", "mn", true},     {"m*n", "mainx", false}, {"a*b*c", "abc", true},   {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "acb", false}, {"a*bc", "abcbc", true}, {"*a*", "bab", true},     {"*a*", "bbb", false},
+      {"w-*", "w-", true},     {"?", "a", false},       {"[a]", "a", false},      {"[a]", "[a]", true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.matches, labelMatches(c.pattern, c.label)) << c.pattern << " ~ " << c.label;
 }

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/fixtures/platform_temp_dir.h"
 #include "platform/wsl.h"
+#include "tests/unit/fixtures/platform_temp_dir.h"
 
 namespace platform {
 namespace {
@@ -118,7 +118,8 @@ TEST(Wsl, FormRewritesAbsolutePathsRelativeToTheWorkingDirectory) {
       {"", "/home/u", ""},
       {"", std::nullopt, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.form, wslForm(c.text, c.cwd)) << c.text << " from " << c.cwd.value_or("(none)");
+  for (const auto& c : cases)
+    EXPECT_EQ(c.form, wslForm(c.text, c.cwd)) << c.text << " from " << c.cwd.value_or("(none)");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A program on the same platform layer as zevrin whose setup hook fails, so a
 // test can see how start-up ends when it does.
 
-#include "platform/app.h"
 #include "host/startup_bundle.h"
+#include "platform/app.h"
 #include "platform/url_opener.h"
 
 int main() {

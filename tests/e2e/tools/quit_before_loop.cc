@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "platform/app.h"
-#include "host/startup_bundle.h"
 #include "host/menu_setup.h"
+#include "host/startup_bundle.h"
+#include "platform/app.h"
 
 int main() {
   platform::Builder builder;
