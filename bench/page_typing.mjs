@@ -16,7 +16,7 @@
 // alternate, after one warm-up round each. Compare ratios from one run, not
 // absolute times across runs.
 
-import { startDisplay, launch, waitFor } from "../tests/e2e/harness.mjs";
+import {launch, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
 
 const rounds = Number(process.argv[2] ?? 21);
 const DIGITS = 1000;
@@ -47,15 +47,15 @@ const MEASURE = (rounds, digits) => {
   app.after(copy);
 
   const rupees = (amount) =>
-    !(amount >= 1) || amount === Infinity ? "" : "රු" + String(Math.round(amount)).replace(/\B(?=(\d{3})+$)/g, ",");
+      !(amount >= 1) || amount === Infinity ? "" : "රු" + String(Math.round(amount)).replace(/\B(?=(\d{3})+$)/g, ",");
   const read = (text) => (/^[+-]?[0-9]+$/.test(text) ? Number(text) : 0);
 
   const rows = [...copy.querySelectorAll(".input-group")].map((row, index) => ({
-    note: notes[index],
-    field: row.querySelector("input"),
-    line: row.querySelector(".bg"),
-    button: row.querySelector("button"),
-  }));
+                                                                note: notes[index],
+                                                                field: row.querySelector("input"),
+                                                                line: row.querySelector(".bg"),
+                                                                button: row.querySelector("button"),
+                                                              }));
   const panel = copy.querySelector(".result");
   const h1 = panel.querySelector("h1");
   const clearAll = document.createElement("button");
@@ -65,7 +65,7 @@ const MEASURE = (rounds, digits) => {
   clearAll.textContent = "×";
   const noButton = document.createTextNode("");
   if (panel.childNodes.length < 2) panel.appendChild(noButton);
-  const shown = { lines: rows.map(() => ""), disabled: rows.map(() => true), total: "" };
+  const shown = {lines: rows.map(() => ""), disabled: rows.map(() => true), total: ""};
   const counts = rows.map(() => 0);
   rows.forEach((row, index) => {
     row.field.addEventListener("input", (event) => {
@@ -99,7 +99,7 @@ const MEASURE = (rounds, digits) => {
   function reset(fields) {
     for (const field of fields) {
       field.value = "0";
-      field.dispatchEvent(new Event("input", { bubbles: true }));
+      field.dispatchEvent(new Event("input", {bubbles: true}));
     }
   }
 
@@ -109,7 +109,7 @@ const MEASURE = (rounds, digits) => {
     for (const [index, text] of steps) {
       const field = fields[index];
       field.value = text;
-      const event = new Event("input", { bubbles: true });
+      const event = new Event("input", {bubbles: true});
       const start = performance.now();
       field.dispatchEvent(event);
       elapsed += performance.now() - start;
@@ -118,16 +118,15 @@ const MEASURE = (rounds, digits) => {
   }
 
   // Both sides must end showing the same texts, or the comparison is void.
-  const seen = (root) =>
-    JSON.stringify({
-      values: [...root.querySelectorAll("input")].map((el) => el.value),
-      lines: [...root.querySelectorAll(".bg")].map((el) => el.textContent),
-      disabled: [...root.querySelectorAll(".input-group button")].map((el) => el.disabled),
-      panel: root.querySelector(".result").className,
-      total: root.querySelector(".result h1").textContent,
-      title: root.querySelector(".result h1").title,
-      buttons: root.querySelectorAll(".result button").length,
-    });
+  const seen = (root) => JSON.stringify({
+    values: [...root.querySelectorAll("input")].map((el) => el.value),
+    lines: [...root.querySelectorAll(".bg")].map((el) => el.textContent),
+    disabled: [...root.querySelectorAll(".input-group button")].map((el) => el.disabled),
+    panel: root.querySelector(".result").className,
+    total: root.querySelector(".result h1").textContent,
+    title: root.querySelector(".result h1").title,
+    buttons: root.querySelectorAll(".result button").length,
+  });
 
   document.activeElement?.blur();
   round(programFields);
@@ -142,7 +141,7 @@ const MEASURE = (rounds, digits) => {
   const finalTotal = h1.title;
   reset(programFields);
   copy.remove();
-  return { program, baseline, same, finalTotal, steps: steps.length };
+  return {program, baseline, same, finalTotal, steps: steps.length};
 };
 
 const median = (values) => {
@@ -155,24 +154,26 @@ const display = await startDisplay();
 let app;
 try {
   app = await launch(display.display);
-  await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000"`), { what: "the counter" });
+  await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000"`), {what: "the counter"});
   const result = await app.evaluate(`(${MEASURE})(${rounds}, ${DIGITS})`);
   if (!result.same) throw new Error("the baseline and the page ended showing different texts");
   const program = median(result.program);
   const baseline = median(result.baseline);
   const us = (ms) => (ms * 1000).toFixed(1).padStart(7) + " µs";
   console.log(`page typing: ${result.steps} digits a round, ${rounds} rounds, final total ${result.finalTotal}`);
-  console.log(`  page program  median ${us(program)} per input event  (rounds ${result.program.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
-  console.log(`  baseline      median ${us(baseline)} per input event  (rounds ${result.baseline.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+  console.log(`  page program  median ${us(program)} per input event  (rounds ${
+      result.program.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+  console.log(`  baseline      median ${us(baseline)} per input event  (rounds ${
+      result.baseline.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
   console.log(`  ratio         ${(program / baseline).toFixed(2)}x  (target at most 3x)`);
   // On a busy machine the fastest rounds are the least disturbed ones.
   const fastest = (values) => Math.min(...values);
   console.log(
-    `  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${us(fastest(result.baseline)).trim()},` +
-      ` ratio ${(fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`,
+      `  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${us(fastest(result.baseline)).trim()},` +
+          ` ratio ${(fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`,
   );
   await app.key("ctrl+q");
-  const { code } = await app.exit();
+  const {code} = await app.exit();
   if (code !== 0) throw new Error(`zevrin exited with ${code}`);
 } catch (error) {
   app?.kill();

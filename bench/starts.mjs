@@ -6,8 +6,9 @@
 // left behind.
 //   node --experimental-websocket --no-warnings bench/starts.mjs [RUNS]
 
-import { randomUUID } from "node:crypto";
-import { startDisplay, launch, waitFor, MARK, processesOfRun } from "../tests/e2e/harness.mjs";
+import {randomUUID} from "node:crypto";
+
+import {launch, MARK, processesOfRun, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 100);
 
@@ -16,17 +17,17 @@ async function startAndQuit(display, runId) {
   const started = Date.now();
   let app;
   try {
-    app = await launch(display, { env: { [MARK]: runId } });
+    app = await launch(display, {env: {[MARK]: runId}});
     const loaded = await waitFor(() => app.evaluate("performance.timing.loadEventEnd || 0"), {
       what: "the load event",
     });
     const quitting = Date.now();
     await app.key("ctrl+q");
-    const { code, signal } = await app.exit();
+    const {code, signal} = await app.exit();
     const outcome = signal === null ? `status ${code}` : `signal ${signal}`;
-    return { outcome, start: loaded - started, quit: Date.now() - quitting };
+    return {outcome, start: loaded - started, quit: Date.now() - quitting};
   } catch (error) {
-    return { outcome: `failed: ${error.message.split("\n")[0]}` };
+    return {outcome: `failed: ${error.message.split("\n")[0]}`};
   } finally {
     app?.kill();
   }
@@ -62,16 +63,17 @@ try {
   await display.stop();
 }
 // The engine's helper processes end a little after the program itself.
-const leftBehind = await waitFor(() => processesOfRun(runId).length === 0, { what: "the runs' processes to end" })
-  .then(() => 0)
-  .catch(() => processesOfRun(runId).length);
+const leftBehind = await waitFor(() => processesOfRun(runId).length === 0, {what: "the runs' processes to end"})
+                       .then(() => 0)
+                       .catch(() => processesOfRun(runId).length);
 
 const outcomes = new Map();
-for (const { outcome } of results) outcomes.set(outcome, (outcomes.get(outcome) ?? 0) + 1);
+for (const {outcome} of results) outcomes.set(outcome, (outcomes.get(outcome) ?? 0) + 1);
 const measured = results.filter((r) => r.start !== undefined);
 console.log(`${runs} starts, each quit with Ctrl+Q once its page had loaded:`);
 console.log(`  ended with status 0      ${outcomes.get("status 0") ?? 0} of ${runs}`);
-for (const [outcome, count] of outcomes) if (outcome !== "status 0") console.log(`  ${outcome.padEnd(24)} ${count}`);
+for (const [outcome, count] of outcomes)
+  if (outcome !== "status 0") console.log(`  ${outcome.padEnd(24)} ${count}`);
 console.log(`  start to load event      ${spread(measured.map((r) => r.start))}`);
 console.log(`  Ctrl+Q to the end        ${spread(measured.map((r) => r.quit))}`);
 console.log(`  processes left behind    ${leftBehind}`);

@@ -12,14 +12,18 @@
 // program leaves them at their defaults.
 //   node --experimental-websocket --no-warnings bench/startup.mjs [RUNS]
 
-import { readFileSync, readdirSync } from "node:fs";
-import { join } from "node:path";
-import { startDisplay, launch, buildDir, sourceDir, waitFor, sleep } from "../tests/e2e/harness.mjs";
+import {readdirSync, readFileSync} from "node:fs";
+import {join} from "node:path";
+
+import {buildDir, launch, sleep, sourceDir, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");
 const bareArgs = [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap/dist/css/bootstrap.min.css")];
-const TARGETS = { time: 0.95, pss: 0.8 };
+const TARGETS = {
+  time: 0.95,
+  pss: 0.8
+};
 
 /// `root` and every process descended from it that is alive now.
 function processTree(root) {
@@ -38,7 +42,7 @@ function processTree(root) {
     }
   }
   const tree = [];
-  for (const queue = [root]; queue.length > 0; ) {
+  for (const queue = [root]; queue.length > 0;) {
     const pid = queue.shift();
     tree.push(pid);
     queue.push(...(children.get(pid) ?? []));
@@ -56,12 +60,12 @@ function treePss(root) {
       const kib = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
       const program = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0];
       total += kib;
-      parts.push({ program: program.split("/").pop(), kib });
+      parts.push({program: program.split("/").pop(), kib});
     } catch {
       // ended meanwhile
     }
   }
-  return { total, parts };
+  return {total, parts};
 }
 
 // Both programs carry the engine's inspector so that both pay for it equally;
@@ -69,10 +73,10 @@ function treePss(root) {
 // The memory is read once the load event has run and two frames have been drawn.
 async function measure(display, program, args) {
   const started = Date.now();
-  const app = program === null ? await launch(display) : await launch(display, { program, args });
+  const app = program === null ? await launch(display) : await launch(display, {program, args});
   const loaded = await waitFor(
-    () => app.evaluate("performance.timing.loadEventEnd || 0"),
-    { what: "the load event" },
+      () => app.evaluate("performance.timing.loadEventEnd || 0"),
+      {what: "the load event"},
   );
   await app.evaluate("new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))", {
     awaitPromise: true,
@@ -80,7 +84,7 @@ async function measure(display, program, args) {
   const memory = treePss(app.child.pid);
   app.kill();
   await app.exited;
-  return { time: loaded - started, pss: memory.total, parts: memory.parts };
+  return {time: loaded - started, pss: memory.total, parts: memory.parts};
 }
 
 const median = (values) => {
@@ -89,7 +93,10 @@ const median = (values) => {
 };
 
 const display = await startDisplay();
-const results = { zevrin: [], bare: [] };
+const results = {
+  zevrin: [],
+  bare: []
+};
 try {
   // One warm-up of each, so that the first run's cold caches count for neither.
   await measure(display.display, null);
@@ -124,6 +131,7 @@ console.log(`                 start-up to load event   process tree PSS`);
 console.log(`  zevrin         ${String(zevrin.time).padStart(7)} ms ${mib(zevrin.pss).padStart(20)} MiB`);
 console.log(`  bare WebKitGTK ${String(baseline.time).padStart(7)} ms ${mib(baseline.pss).padStart(20)} MiB`);
 console.log(`  ratio          ${timeRatio.toFixed(3).padStart(10)} ${pssRatio.toFixed(3).padStart(23)}`);
-console.log(`  target         ${("<= " + TARGETS.time.toFixed(2)).padStart(10)} ${("<= " + TARGETS.pss.toFixed(2)).padStart(23)}`);
+console.log(`  target         ${("<= " + TARGETS.time.toFixed(2)).padStart(10)} ${
+    ("<= " + TARGETS.pss.toFixed(2)).padStart(23)}`);
 console.log(`PSS by process (MiB): zevrin: ${byProcess("zevrin")}`);
 console.log(`                      bare:   ${byProcess("bare")}`);

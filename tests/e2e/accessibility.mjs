@@ -1,8 +1,8 @@
 // The accessibility tree of a running program as a screen reader reads it:
 // AT-SPI over a D-Bus session bus of the test's own, read with python3-gi.
 
-import { execFile, spawn } from "node:child_process";
-import { promisify } from "node:util";
+import {execFile, spawn} from "node:child_process";
+import {promisify} from "node:util";
 
 const run = promisify(execFile);
 
@@ -63,10 +63,10 @@ export async function startSessionBus() {
     address,
     /// The accessible applications of process `pid` (one, once it has
     /// registered); with `page`, the web view's contents too.
-    async accessibleTree(pid, { page = false } = {}) {
+    async accessibleTree(pid, {page = false} = {}) {
       const args = ["-W", "ignore", "-c", A11Y_DUMP, String(pid), ...(page ? ["page"] : [])];
-      const { stdout } = await run("/usr/bin/python3", args, {
-        env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: address },
+      const {stdout} = await run("/usr/bin/python3", args, {
+        env: {...process.env, DBUS_SESSION_BUS_ADDRESS: address},
         maxBuffer: 16 * 1024 * 1024,
       });
       return JSON.parse(stdout);

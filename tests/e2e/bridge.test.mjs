@@ -2,15 +2,13 @@
 // engine, real clicks. Launcher programs are small recording scripts put first
 // on PATH, so what the host starts is seen exactly as it was started.
 
-import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import {existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
 
-import {
-  fakeLaunchers, launch, MARK, nothingLeftOf, sleep, startDisplay, visibleWindowsOf, waitFor,
-} from "./harness.mjs";
+import {fakeLaunchers, launch, MARK, nothingLeftOf, sleep, startDisplay, visibleWindowsOf, waitFor,} from "./harness.mjs";
 
 const PAGE = "app://localhost/index.html";
 const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
@@ -19,9 +17,10 @@ const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
 const QUIET_MS = 500;
 const Z85 = /^[0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]{20}$/;
 
-const MISSING = "invalid args `url` for command `open_external_link`: command open_external_link missing required key url";
+const MISSING =
+    "invalid args `url` for command `open_external_link`: command open_external_link missing required key url";
 const BYTES =
-  "invalid args `url` for command `open_external_link`: command open_external_link expected a value for key url but the IPC call used a bytes payload";
+    "invalid args `url` for command `open_external_link`: command open_external_link expected a value for key url but the IPC call used a bytes payload";
 const WRONG_TYPE = /^invalid args `url` for command `open_external_link`: invalid type: .+, expected a string$/;
 const notAllowed = (name) => `Command ${name} not allowed by ACL`;
 const REFUSED = "refused: not a call of this page's bridge";
@@ -37,12 +36,12 @@ after(async () => {
 /// Forgets the runs recorded so far.
 function clearRuns(launchers) {
   for (const file of readdirSync(launchers.folder))
-    if (file.startsWith("log.")) rmSync(join(launchers.folder, file), { force: true });
+    if (file.startsWith("log.")) rmSync(join(launchers.folder, file), {force: true});
 }
 
 /// Waits for `count` launcher runs, then a little longer, and returns all runs seen.
 async function runsAfterQuiet(launchers, count) {
-  await waitFor(async () => (await launchers.runs()).length >= count, { what: `${count} launcher run(s)` });
+  await waitFor(async () => (await launchers.runs()).length >= count, {what: `${count} launcher run(s)`});
   await sleep(QUIET_MS);
   return launchers.runs();
 }
@@ -51,8 +50,8 @@ async function runsAfterQuiet(launchers, count) {
 /// settled: {ok} or {error, type}.
 function settle(app, expression) {
   return app.evaluate(
-    `(async () => (${expression}))().then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
-    { awaitPromise: true },
+      `(async () => (${expression}))().then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
+      {awaitPromise: true},
   );
 }
 
@@ -60,10 +59,10 @@ function settle(app, expression) {
 /// short while: a refused call may never be answered.
 function settleOrPending(app, expression) {
   return app.evaluate(
-    `Promise.race([(async () => (${expression}))().then(` +
-      `(ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) })),` +
-      ` new Promise((resolve) => setTimeout(() => resolve({ pending: true }), 300))])`,
-    { awaitPromise: true },
+      `Promise.race([(async () => (${expression}))().then(` +
+          `(ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) })),` +
+          ` new Promise((resolve) => setTimeout(() => resolve({ pending: true }), 300))])`,
+      {awaitPromise: true},
   );
 }
 
@@ -94,17 +93,17 @@ async function bridgeKey(app) {
     await app.command("Debugger.enable", {});
     const seen = new Set();
     return await waitFor(
-      async () => {
-        for (const script of scripts) {
-          if (seen.has(script.scriptId)) continue;
-          seen.add(script.scriptId);
-          const { scriptSource } = await app.command("Debugger.getScriptSource", { scriptId: script.scriptId });
-          const found = /const head = "\{\\"key\\":\\"([^\\]*)\\"/.exec(scriptSource);
-          if (found) return found[1];
-        }
-        return null;
-      },
-      { what: "the bridge script's source" },
+        async () => {
+          for (const script of scripts) {
+            if (seen.has(script.scriptId)) continue;
+            seen.add(script.scriptId);
+            const {scriptSource} = await app.command("Debugger.getScriptSource", {scriptId: script.scriptId});
+            const found = /const head = "\{\\"key\\":\\"([^\\]*)\\"/.exec(scriptSource);
+            if (found) return found[1];
+          }
+          return null;
+        },
+        {what: "the bridge script's source"},
     );
   } finally {
     app.socket.removeEventListener("message", listen);
@@ -122,7 +121,7 @@ describe("bridge, with every launcher program on PATH", () => {
     // All five, so every run below also shows that the chain stops at the first
     // program that starts (xdg-open; wslview only counts under WSL).
     launchers = fakeLaunchers(["wslview", "xdg-open", "gio", "gnome-open", "kde-open"]);
-    app = await launch(display.display, { env: { PATH: `${launchers.folder}:${process.env.PATH}` } });
+    app = await launch(display.display, {env: {PATH: `${launchers.folder}:${process.env.PATH}`}});
     mainKey = await bridgeKey(app);
     await app.evaluate(`window.__sameDocument = true`);
   });
@@ -133,36 +132,38 @@ describe("bridge, with every launcher program on PATH", () => {
 
   async function assertPageInPlace() {
     assert.deepEqual(
-      await app.evaluate(`({ href: location.href, same: window.__sameDocument === true, history: history.length })`),
-      { href: PAGE, same: true, history: 1 },
+        await app.evaluate(`({ href: location.href, same: window.__sameDocument === true, history: history.length })`),
+        {href: PAGE, same: true, history: 1},
     );
     assert.equal(await visibleWindowCount(app), 1, "one window");
-    assert.deepEqual(await app.invoke("foo"), { error: "Command foo not found", type: "string" }, "bridge still works");
+    assert.deepEqual(await app.invoke("foo"), {error: "Command foo not found", type: "string"}, "bridge still works");
   }
 
   test("a real click on a footer link starts xdg-open once with the link's URL; the page stays", async () => {
     const clicks = [
-      { url: FOOTER_LINKS[0], modifiers: [] },
-      { url: FOOTER_LINKS[1], modifiers: [] },
+      {url: FOOTER_LINKS[0], modifiers: []},
+      {url: FOOTER_LINKS[1], modifiers: []},
       // The page's handler cancels the click first, so the link-click script
       // leaves it alone even with Ctrl held.
-      { url: FOOTER_LINKS[0], modifiers: ["ctrl"] },
+      {url: FOOTER_LINKS[0], modifiers: ["ctrl"]},
     ];
-    assert.deepEqual(await app.evaluate(`[...document.querySelectorAll(".external-link")].map((a) => a.href)`), FOOTER_LINKS);
-    for (const { url, modifiers } of clicks) {
+    assert.deepEqual(
+        await app.evaluate(`[...document.querySelectorAll(".external-link")].map((a) => a.href)`), FOOTER_LINKS);
+    for (const {url, modifiers} of clicks) {
       const selector = `.external-link[href="${url}"]`;
       // The click lands on the link itself, not on something laid over it.
       assert.equal(
-        await app.evaluate(
-          `(() => { const a = document.querySelector(${JSON.stringify(selector)}); const r = a.getBoundingClientRect();` +
-            ` return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === a; })()`,
-        ),
-        true,
-        `${url} is visible and on top`,
+          await app.evaluate(
+              `(() => { const a = document.querySelector(${
+                  JSON.stringify(selector)}); const r = a.getBoundingClientRect();` +
+                  ` return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2) === a; })()`,
+              ),
+          true,
+          `${url} is visible and on top`,
       );
       clearRuns(launchers);
       await click(app, selector, modifiers);
-      assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: [url] }], `${url} ${modifiers}`);
+      assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: [url]}], `${url} ${modifiers}`);
       await assertPageInPlace();
     }
   });
@@ -173,8 +174,14 @@ describe("bridge, with every launcher program on PATH", () => {
     clearRuns(launchers);
     const cases = [
       [`__HOST__.core.invoke("foo")`, "Command foo not found"],
-      [`__HOST__.core.invoke("Open_external_link", { url: "https://zevrin.lk/" })`, "Command Open_external_link not found"],
-      [`__HOST__.core.invoke("open_external_link ", { url: "https://zevrin.lk/" })`, "Command open_external_link  not found"],
+      [
+        `__HOST__.core.invoke("Open_external_link", { url: "https://zevrin.lk/" })`,
+        "Command Open_external_link not found"
+      ],
+      [
+        `__HOST__.core.invoke("open_external_link ", { url: "https://zevrin.lk/" })`,
+        "Command open_external_link  not found"
+      ],
       [`__HOST__.core.invoke("open_external_link", {})`, MISSING],
       [`__HOST__.core.invoke("open_external_link")`, MISSING],
       [`__HOST__.core.invoke("open_external_link", { URL: "https://zevrin.lk/" })`, MISSING],
@@ -196,7 +203,10 @@ describe("bridge, with every launcher program on PATH", () => {
       [`__HOST__.core.invoke("plugin:app|version")`, notAllowed("plugin:app|version")],
       [`__HOST__.core.invoke("plugin:window|set_title", { title: "changed" })`, notAllowed("plugin:window|set_title")],
       [`__HOST__.core.invoke("plugin:event|listen", { event: "x", handler: 1 })`, notAllowed("plugin:event|listen")],
-      [`__HOST__.core.invoke("plugin:opener|open_url", { url: "https://zevrin.lk/" })`, notAllowed("plugin:opener|open_url")],
+      [
+        `__HOST__.core.invoke("plugin:opener|open_url", { url: "https://zevrin.lk/" })`,
+        notAllowed("plugin:opener|open_url")
+      ],
       [`__HOST__.opener.openUrl("https://x")`, notAllowed("plugin:opener|open_url")],
       [`__HOST__.opener.openPath("/tmp")`, notAllowed("plugin:opener|open_path")],
       [`__HOST__.opener.revealItemInDir("/tmp")`, notAllowed("plugin:opener|reveal_item_in_dir")],
@@ -205,13 +215,14 @@ describe("bridge, with every launcher program on PATH", () => {
     for (const [expression, expected] of cases) {
       const got = await settle(app, expression);
       const fits =
-        got.type === "string" && (expected instanceof RegExp ? expected.test(got.error) : got.error === expected);
-      if (!fits) wrong.push({ expression, expected: String(expected), got });
+          got.type === "string" && (expected instanceof RegExp ? expected.test(got.error) : got.error === expected);
+      if (!fits) wrong.push({expression, expected: String(expected), got});
     }
     assert.deepEqual(wrong, []);
     // Each kind of value is named in its own words.
     const kinds = await Promise.all(
-      ["5", "null", "true", "[1]", "{}"].map(async (value) => (await app.invoke("open_external_link", `{ url: ${value} }`)).error),
+        ["5", "null", "true", "[1]", "{}"].map(
+            async (value) => (await app.invoke("open_external_link", `{ url: ${value} }`)).error),
     );
     assert.equal(new Set(kinds).size, kinds.length, kinds.join("\n"));
 
@@ -238,47 +249,49 @@ describe("bridge, with every launcher program on PATH", () => {
     clearRuns(launchers);
     for (const text of texts) {
       const before = (await launchers.runs()).length;
-      assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), { ok: null }, text);
-      await waitFor(async () => (await launchers.runs()).length > before, { what: `the run for ${JSON.stringify(text)}` });
+      assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), {ok: null}, text);
+      await waitFor(
+          async () => (await launchers.runs()).length > before, {what: `the run for ${JSON.stringify(text)}`});
     }
     const runs = await runsAfterQuiet(launchers, texts.length);
     assert.equal(runs.length, texts.length, "one run per call");
     for (const run of runs) assert.equal(run.program, "xdg-open");
     const sorted = (list) => [...list].sort();
-    assert.deepEqual(sorted(runs.map((run) => JSON.stringify(run.args))), sorted(texts.map((text) => JSON.stringify([text]))));
+    assert.deepEqual(
+        sorted(runs.map((run) => JSON.stringify(run.args))), sorted(texts.map((text) => JSON.stringify([text]))));
     assert.equal(existsSync(marker), false, "no shell interpreted the text");
   });
 
   test("a text that begins with \"-\" resolves with null and reaches no launcher", async () => {
     clearRuns(launchers);
     for (const text of ["-", "-n x", "--help", "--version", "-https://zevrin.lk/"])
-      assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), { ok: null }, text);
+      assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), {ok: null}, text);
     // A call that does open, answered after all of the above.
-    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), { ok: null });
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://zevrin.lk/after"] }]);
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), {ok: null});
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/after"]}]);
   });
 
   test("every call gets its own reply: 20 parallel opens and 10 unknown commands", async () => {
     clearRuns(launchers);
     const results = await app.evaluate(
-      `Promise.allSettled(Array.from({ length: 30 }, (_, i) => i % 3 === 2` +
-        ` ? __HOST__.core.invoke("foo" + i)` +
-        ` : __HOST__.core.invoke("open_external_link", { url: "https://zevrin.lk/?n=" + i })))` +
-        `.then((all) => all.map((r) => r.status === "fulfilled" ? { ok: r.value } : { error: r.reason }))`,
-      { awaitPromise: true },
+        `Promise.allSettled(Array.from({ length: 30 }, (_, i) => i % 3 === 2` +
+            ` ? __HOST__.core.invoke("foo" + i)` +
+            ` : __HOST__.core.invoke("open_external_link", { url: "https://zevrin.lk/?n=" + i })))` +
+            `.then((all) => all.map((r) => r.status === "fulfilled" ? { ok: r.value } : { error: r.reason }))`,
+        {awaitPromise: true},
     );
     const opened = [];
-    const expected = Array.from({ length: 30 }, (_, i) => {
-      if (i % 3 === 2) return { error: `Command foo${i} not found` };
+    const expected = Array.from({length: 30}, (_, i) => {
+      if (i % 3 === 2) return {error: `Command foo${i} not found`};
       opened.push(`https://zevrin.lk/?n=${i}`);
-      return { ok: null };
+      return {ok: null};
     });
     assert.deepEqual(results, expected);
     const runs = await runsAfterQuiet(launchers, opened.length);
     assert.equal(runs.length, opened.length);
     assert.deepEqual(
-      runs.map((run) => `${run.program} ${JSON.stringify(run.args)}`).sort(),
-      opened.map((url) => `xdg-open ${JSON.stringify([url])}`).sort(),
+        runs.map((run) => `${run.program} ${JSON.stringify(run.args)}`).sort(),
+        opened.map((url) => `xdg-open ${JSON.stringify([url])}`).sort(),
     );
   });
 
@@ -286,48 +299,50 @@ describe("bridge, with every launcher program on PATH", () => {
     assert.match(mainKey, Z85, "the key read from the bridge script is 20 Z85 characters");
     const post = (message) => `window.webkit.messageHandlers.__host_bridge.postMessage(${message})`;
     const call = (fields) =>
-      JSON.stringify({ ...fields, cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } });
+        JSON.stringify({...fields, cmd: "open_external_link", payload: {json: {url: "https://evil.example/"}}});
     const flipped = (mainKey[0] === "0" ? "1" : "0") + mainKey.slice(1);
     const messages = {
-      "wrong key": JSON.stringify(call({ key: "wrong" })),
+      "wrong key": JSON.stringify(call({key: "wrong"})),
       "no key": JSON.stringify(call({})),
-      "null key": JSON.stringify(call({ key: null })),
-      "empty key": JSON.stringify(call({ key: "" })),
-      "20 characters, one differing": JSON.stringify(call({ key: flipped })),
-      "the key without its last character": JSON.stringify(call({ key: mainKey.slice(0, -1) })),
-      "the key with one character more": JSON.stringify(call({ key: mainKey + "x" })),
-      "not a string: an object": `{ key: "wrong", cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } }`,
+      "null key": JSON.stringify(call({key: null})),
+      "empty key": JSON.stringify(call({key: ""})),
+      "20 characters, one differing": JSON.stringify(call({key: flipped})),
+      "the key without its last character": JSON.stringify(call({key: mainKey.slice(0, -1)})),
+      "the key with one character more": JSON.stringify(call({key: mainKey + "x"})),
+      "not a string: an object":
+          `{ key: "wrong", cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } }`,
       "not a string: a number": "42",
       "not JSON": JSON.stringify("{key:"),
       // The right key, but past the limits: refused as if it had none. Built
       // in the page; the inspector takes no commands of that size.
       "nested past the depth limit":
-        `'{"key":"${mainKey}","cmd":"open_external_link","payload":{"json":{"url":"https://evil.example/","x":'` +
-        ` + "[".repeat(100000) + "]".repeat(100000) + "}}}"`,
-      "over a mebibyte": `JSON.stringify({ key: "${mainKey}", cmd: "open_external_link", pad: "x".repeat(1024 * 1024),` +
-        ` payload: { json: { url: "https://evil.example/" } } })`,
+          `'{"key":"${mainKey}","cmd":"open_external_link","payload":{"json":{"url":"https://evil.example/","x":'` +
+          ` + "[".repeat(100000) + "]".repeat(100000) + "}}}"`,
+      "over a mebibyte":
+          `JSON.stringify({ key: "${mainKey}", cmd: "open_external_link", pad: "x".repeat(1024 * 1024),` +
+          ` payload: { json: { url: "https://evil.example/" } } })`,
       "4 MiB of unterminated nesting": `"[".repeat(4 * 1024 * 1024)`,
     };
     clearRuns(launchers);
     const answered = [];
     for (const [what, message] of Object.entries(messages)) {
       const got = await settleOrPending(app, post(message));
-      if ("ok" in got) answered.push({ what, got });
+      if ("ok" in got) answered.push({what, got});
     }
     assert.deepEqual(answered, [], "no refused message resolved with a result");
     for (const what of ["nested past the depth limit", "over a mebibyte", "4 MiB of unterminated nesting"]) {
       const got = await app.evaluate(
-        `${post(messages[what])}.then((ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) }))`,
-        { awaitPromise: true },
+          `${post(messages[what])}.then((ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) }))`,
+          {awaitPromise: true},
       );
-      assert.deepEqual(got, { error: REFUSED }, what);
+      assert.deepEqual(got, {error: REFUSED}, what);
     }
     await sleep(QUIET_MS);
     assert.deepEqual(await launchers.runs(), [], "no refused message started a launcher");
 
     // The same message with the right key does run: the refusals above are the key check's.
-    assert.deepEqual(await settle(app, post(JSON.stringify(call({ key: mainKey })))), { ok: null });
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://evil.example/"] }]);
+    assert.deepEqual(await settle(app, post(JSON.stringify(call({key: mainKey})))), {ok: null});
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://evil.example/"]}]);
   });
 
   test("the page cannot be taken to another origin or open a window", async () => {
@@ -349,8 +364,8 @@ describe("bridge, with every launcher program on PATH", () => {
     assert.equal(await app.evaluate(`window.open("app://localhost/index.html")`), null, "not even of this origin");
     await sleep(QUIET_MS);
     await assertPageInPlace();
-    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), { ok: null });
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://zevrin.lk/after"] }]);
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), {ok: null});
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/after"]}]);
   });
 
   test("the link-click script swallows clicks on links that would leave the page; nothing opens", async () => {
@@ -369,27 +384,27 @@ describe("bridge, with every launcher program on PATH", () => {
       });
     })()`);
     const cases = [
-      { href: "https://example.com/elsewhere", target: "_blank", modifiers: ["ctrl"], prevented: true },
-      { href: "https://example.com/elsewhere", target: "", modifiers: ["ctrl"], prevented: true },
-      { href: "https://example.com/elsewhere", target: "_blank", modifiers: [], prevented: true },
-      { href: "http://example.com/plain", target: "", modifiers: ["shift"], prevented: true },
-      { href: "mailto:someone@example.com", target: "_blank", modifiers: [], prevented: true },
+      {href: "https://example.com/elsewhere", target: "_blank", modifiers: ["ctrl"], prevented: true},
+      {href: "https://example.com/elsewhere", target: "", modifiers: ["ctrl"], prevented: true},
+      {href: "https://example.com/elsewhere", target: "_blank", modifiers: [], prevented: true},
+      {href: "http://example.com/plain", target: "", modifiers: ["shift"], prevented: true},
+      {href: "mailto:someone@example.com", target: "_blank", modifiers: [], prevented: true},
       // Same origin: the script lets it through, and the host opens no window.
-      { href: "app://localhost/index.html#same", target: "_blank", modifiers: [], prevented: false },
+      {href: "app://localhost/index.html#same", target: "_blank", modifiers: [], prevented: false},
     ];
     clearRuns(launchers);
     try {
-      for (const [index, { href, target, modifiers, prevented }] of cases.entries()) {
+      for (const [index, {href, target, modifiers, prevented}] of cases.entries()) {
         await app.evaluate(
-          `(() => { const link = document.getElementById("probe-link"); link.href = ${JSON.stringify(href)};` +
-            ` link.target = ${JSON.stringify(target)}; })()`,
+            `(() => { const link = document.getElementById("probe-link"); link.href = ${JSON.stringify(href)};` +
+                ` link.target = ${JSON.stringify(target)}; })()`,
         );
         await click(app, "#probe-link", modifiers);
-        const seen = await waitFor(async () => (await app.evaluate(`__probeClicks`))[index], { what: `click ${index}` });
+        const seen = await waitFor(async () => (await app.evaluate(`__probeClicks`))[index], {what: `click ${index}`});
         assert.deepEqual(
-          seen,
-          { prevented, ctrl: modifiers.includes("ctrl"), shift: modifiers.includes("shift") },
-          `${href} target=${target} ${modifiers}`,
+            seen,
+            {prevented, ctrl: modifiers.includes("ctrl"), shift: modifiers.includes("shift")},
+            `${href} target=${target} ${modifiers}`,
         );
         await sleep(150);
         assert.equal(await app.evaluate(`location.href`), PAGE);
@@ -404,12 +419,12 @@ describe("bridge, with every launcher program on PATH", () => {
 
   test("the key shows nowhere: not to the page, not in the program's output", async () => {
     const pageView = await app.evaluate(
-      `[__HOST__.core.invoke.toString(), JSON.stringify(__HOST__), Object.keys(__HOST__).join(),` +
-        ` document.documentElement.outerHTML, Object.getOwnPropertyNames(window).join()].join("\\n")`,
+        `[__HOST__.core.invoke.toString(), JSON.stringify(__HOST__), Object.keys(__HOST__).join(),` +
+            ` document.documentElement.outerHTML, Object.getOwnPropertyNames(window).join()].join("\\n")`,
     );
     assert.equal(pageView.includes(mainKey), false, "the page's own view");
     await app.close();
-    assert.deepEqual(await app.exit(), { code: 0, signal: null });
+    assert.deepEqual(await app.exit(), {code: 0, signal: null});
     assert.equal(app.stdout.includes(mainKey), false, "stdout");
     assert.equal(app.stderr.includes(mainKey), false, "stderr");
   });
@@ -421,7 +436,7 @@ describe("bridge, in a page that has replaced the globals and prototypes the bri
 
   before(async () => {
     launchers = fakeLaunchers(["xdg-open"]);
-    app = await launch(display.display, { env: { PATH: `${launchers.folder}:${process.env.PATH}` } });
+    app = await launch(display.display, {env: {PATH: `${launchers.folder}:${process.env.PATH}`}});
   });
   after(() => {
     app?.kill();
@@ -430,7 +445,8 @@ describe("bridge, in a page that has replaced the globals and prototypes the bri
 
   test("calls still work, and nothing the page hooked ever saw the key", async () => {
     const key = await bridgeKey(app);
-    const outcome = await app.evaluate(`(async () => {
+    const outcome = await app.evaluate(
+        `(async () => {
       const seen = [];
       const apply = Reflect.apply;
       const saved = { stringify: JSON.stringify, then: Promise.prototype.then };
@@ -478,10 +494,11 @@ describe("bridge, in a page that has replaced the globals and prototypes the bri
         window.String = originalString;
       }
       return { results, seen: seen.join(" ") };
-    })()`, { awaitPromise: true });
-    assert.deepEqual(outcome.results, [{ ok: null }, { error: BYTES }, { error: "Command foo not found" }]);
+    })()`,
+        {awaitPromise: true});
+    assert.deepEqual(outcome.results, [{ok: null}, {error: BYTES}, {error: "Command foo not found"}]);
     assert.equal(outcome.seen.includes(key), false, "a hook saw the key");
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "xdg-open", args: ["https://zevrin.lk/hooked"] }]);
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/hooked"]}]);
   });
 });
 
@@ -490,10 +507,10 @@ describe("bridge, with PATH unset and a launcher program in the current folder",
     const launchers = fakeLaunchers(["xdg-open", "gio", "gnome-open", "kde-open"]);
     const mark = `no-path-${process.pid}`;
     try {
-      const app = await launch(display.display, { cwd: launchers.folder, env: { PATH: null, [MARK]: mark } });
-      assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), { ok: null });
+      const app = await launch(display.display, {cwd: launchers.folder, env: {PATH: null, [MARK]: mark}});
+      assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), {ok: null});
       await app.key("ctrl+q");
-      assert.deepEqual(await app.exit(), { code: 0, signal: null });
+      assert.deepEqual(await app.exit(), {code: 0, signal: null});
       // Whatever the call started has run to its end by now.
       await nothingLeftOf(mark);
       assert.deepEqual(await launchers.runs(), []);
@@ -513,17 +530,17 @@ describe("bridge, with gio and later programs but no xdg-open on PATH", () => {
     // The recording scripts themselves need mv; nothing else is on PATH.
     tools = mkdtempSync(join(tmpdir(), "zevrin-tools-"));
     symlinkSync("/bin/mv", join(tools, "mv"));
-    app = await launch(display.display, { env: { PATH: `${launchers.folder}:${tools}` } });
+    app = await launch(display.display, {env: {PATH: `${launchers.folder}:${tools}`}});
   });
   after(() => {
     app?.kill();
     launchers?.remove();
-    if (tools) rmSync(tools, { recursive: true, force: true });
+    if (tools) rmSync(tools, {recursive: true, force: true});
   });
 
   test("a footer click runs `gio open URL` and nothing else", async () => {
     await click(app, `.external-link[href="${FOOTER_LINKS[1]}"]`);
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{ program: "gio", args: ["open", FOOTER_LINKS[1]] }]);
+    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "gio", args: ["open", FOOTER_LINKS[1]]}]);
     assert.equal(await app.evaluate(`location.href`), PAGE);
   });
 
@@ -541,23 +558,25 @@ describe("bridge, with no launcher program at all", () => {
 
   before(async () => {
     empty = mkdtempSync(join(tmpdir(), "zevrin-empty-path-"));
-    app = await launch(display.display, { env: { PATH: empty } });
+    app = await launch(display.display, {env: {PATH: empty}});
   });
   after(() => {
     app?.kill();
-    if (empty) rmSync(empty, { recursive: true, force: true });
+    if (empty) rmSync(empty, {recursive: true, force: true});
   });
 
   test("open_external_link still resolves with null, and a footer click leaves the page in place", async () => {
-    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), { ok: null });
-    await app.evaluate(`window.__footerClicks = [];` +
-      ` window.addEventListener("click", (event) => { if (event.target.closest?.(".external-link")) __footerClicks.push(event.defaultPrevented); })`);
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), {ok: null});
+    await app.evaluate(
+        `window.__footerClicks = [];` +
+        ` window.addEventListener("click", (event) => { if (event.target.closest?.(".external-link")) __footerClicks.push(event.defaultPrevented); })`);
     await click(app, `.external-link[href="${FOOTER_LINKS[0]}"]`);
     // The page's own handler took the click (and cancelled it).
-    assert.deepEqual(await waitFor(() => app.evaluate(`__footerClicks.length && __footerClicks`), { what: "the click" }), [true]);
+    assert.deepEqual(
+        await waitFor(() => app.evaluate(`__footerClicks.length && __footerClicks`), {what: "the click"}), [true]);
     await sleep(QUIET_MS);
     assert.equal(await app.evaluate(`location.href`), PAGE);
-    assert.deepEqual(await app.invoke("open_external_link", `{ url: "/etc/passwd" }`), { ok: null });
+    assert.deepEqual(await app.invoke("open_external_link", `{ url: "/etc/passwd" }`), {ok: null});
     assert.equal(app.child.exitCode, null, "still running");
   });
 });

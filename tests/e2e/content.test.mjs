@@ -3,11 +3,12 @@
 // status, headers and bytes are compared with the files the program was built
 // from.
 
-import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { startDisplay, launch, sourceDir } from "./harness.mjs";
+import {readFileSync} from "node:fs";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+
+import {launch, sourceDir, startDisplay} from "./harness.mjs";
 
 const ORIGIN = "app://localhost";
 const file = (path) => readFileSync(join(sourceDir, path));
@@ -33,10 +34,7 @@ const FETCH = `async (url, init) => {
 }`;
 
 /// The header list that every same-origin answer carries: these two, nothing else.
-const headersFor = (type) => [
-  ["access-control-allow-origin", ORIGIN],
-  ["content-type", type],
-];
+const headersFor = (type) => [["access-control-allow-origin", ORIGIN], ["content-type", type], ];
 
 describe("content served under app://", () => {
   let display, app;
@@ -45,7 +43,7 @@ describe("content served under app://", () => {
       awaitPromise: true,
     });
     assert.ok(answer, `no answer for ${url}`);
-    return { ...answer, body: Buffer.from(answer.body, "base64") };
+    return {...answer, body: Buffer.from(answer.body, "base64")};
   };
   const assertServed = (answer, expected, type, what) => {
     assert.equal(answer.status, 200, what);
@@ -124,33 +122,34 @@ describe("content served under app://", () => {
 
   const requests = [
     // [what, fetch options]: none of it changes the answer.
-    ["POST with a form body", { method: "POST", body: "x=1&y=2" }],
-    ["POST with a body of 5000 bytes", { method: "POST", body: "z".repeat(5000) }],
-    ["PUT", { method: "PUT", body: "{}" }],
-    ["DELETE", { method: "DELETE" }],
-    ["PATCH", { method: "PATCH", body: "p" }],
-    ["OPTIONS", { method: "OPTIONS" }],
-    ["a Range header", { headers: { Range: "bytes=0-9" } }],
-    ["conditional headers", { headers: { "If-None-Match": "*", "If-Modified-Since": "Thu, 01 Jan 2099 00:00:00 GMT" } }],
+    ["POST with a form body", {method: "POST", body: "x=1&y=2"}],
+    ["POST with a body of 5000 bytes", {method: "POST", body: "z".repeat(5000)}],
+    ["PUT", {method: "PUT", body: "{}"}],
+    ["DELETE", {method: "DELETE"}],
+    ["PATCH", {method: "PATCH", body: "p"}],
+    ["OPTIONS", {method: "OPTIONS"}],
+    ["a Range header", {headers: {Range: "bytes=0-9"}}],
+    ["conditional headers", {headers: {"If-None-Match": "*", "If-Modified-Since": "Thu, 01 Jan 2099 00:00:00 GMT"}}],
   ];
   test("method, headers and body of a request change nothing in the answer", async () => {
     const plain = await get(`${ORIGIN}/css/styles.css`);
     assertServed(plain, FILES.styles, "text/css", "GET");
-    for (const [what, init] of requests) assertServed(await get(`${ORIGIN}/css/styles.css`, init), FILES.styles, "text/css", what);
+    for (const [what, init] of requests)
+      assertServed(await get(`${ORIGIN}/css/styles.css`, init), FILES.styles, "text/css", what);
     // What the engine does with the body of a HEAD answer is its own affair.
-    const head = await get(`${ORIGIN}/css/styles.css`, { method: "HEAD" });
+    const head = await get(`${ORIGIN}/css/styles.css`, {method: "HEAD"});
     assert.deepEqual([head.status, head.headers], [200, headersFor("text/css")]);
   });
 
   test("many requests at once are each answered whole", async () => {
     const paths = packaged.flatMap(([path]) => [path, path, path]);
     const answers = await app.evaluate(
-      `Promise.all(${JSON.stringify(paths)}.map((p) => (${FETCH})("${ORIGIN}" + p, {})))`,
-      { awaitPromise: true },
+        `Promise.all(${JSON.stringify(paths)}.map((p) => (${FETCH})("${ORIGIN}" + p, {})))`,
+        {awaitPromise: true},
     );
     answers.forEach((answer, i) => {
       const [, bytes, type] = packaged[Math.floor(i / 3)];
-      assertServed({ ...answer, body: Buffer.from(answer.body, "base64") }, bytes, type, paths[i]);
+      assertServed({...answer, body: Buffer.from(answer.body, "base64")}, bytes, type, paths[i]);
     });
   });
 
@@ -184,15 +183,16 @@ describe("a large request body", () => {
     const size = 200 * 1024 * 1024;
     const before = peak();
     const answer = await app.evaluate(
-      `fetch("${ORIGIN}/css/styles.css", { method: "POST", body: new Uint8Array(${size}) })` +
-        `.then(async (r) => ({ status: r.status, length: (await r.arrayBuffer()).byteLength }))`,
-      { awaitPromise: true },
+        `fetch("${ORIGIN}/css/styles.css", { method: "POST", body: new Uint8Array(${size}) })` +
+            `.then(async (r) => ({ status: r.status, length: (await r.arrayBuffer()).byteLength }))`,
+        {awaitPromise: true},
     );
-    assert.deepEqual(answer, { status: 200, length: FILES.styles.length });
+    assert.deepEqual(answer, {status: 200, length: FILES.styles.length});
     // The engine itself passes the body to the host and holds it twice on the
     // way (a bare WebKitGTK window grows by about twice the body); reading it
     // as well would add at least one more copy.
     const growth = peak() - before;
-    assert.ok(growth < 2.5 * size, `the host grew by ${(growth / 2 ** 20).toFixed(0)} MiB for a ${size / 2 ** 20} MiB body`);
+    assert.ok(
+        growth < 2.5 * size, `the host grew by ${(growth / 2 ** 20).toFixed(0)} MiB for a ${size / 2 ** 20} MiB body`);
   });
 });

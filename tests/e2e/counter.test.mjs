@@ -6,17 +6,19 @@
 // rest share one run and reset the counter first. Every wait is for a
 // condition, with time-outs meant for a loaded machine.
 
-import { describe, it, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
-import { startDisplay, launch, waitFor } from "./harness.mjs";
-import {
-  NOTES, ZEROS, SETTLE, PROMPT, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, driverFor, quitWithCtrlQ,
-} from "./counter_driver.mjs";
+import {after, before, beforeEach, describe, it} from "node:test";
+
+import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, NOTES, PROMPT, quitWithCtrlQ, SETTLE, ZEROS,} from "./counter_driver.mjs";
+import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];
 // The text that the X key names below insert.
-const KEY_TEXT = { minus: "-", period: "." };
+const KEY_TEXT = {
+  minus: "-",
+  period: "."
+};
 
 describe("counter page at a fresh start", () => {
   let display;
@@ -35,7 +37,7 @@ describe("counter page at a fresh start", () => {
   async function withFreshRun(check) {
     const app = await launch(display.display);
     try {
-      const counter = driverFor({ app });
+      const counter = driverFor({app});
       await app.evaluate(INSTALL_RECORDER);
       await counter.selected(5000, "0", "the 5000 field focused by autofocus with its 0 selected");
       await check(app, counter);
@@ -72,7 +74,7 @@ describe("counter page at a fresh start", () => {
         await counter.clickInField(5000, place);
         await counter.selected(5000, "0");
         await app.type("3");
-        await counter.shows({ values: ["3", "0", "0", "0", "0", "0"], total: "රු15,000", panelClass: FULL_PANEL });
+        await counter.shows({values: ["3", "0", "0", "0", "0", "0"], total: "රු15,000", panelClass: FULL_PANEL});
       });
     });
   }
@@ -82,8 +84,8 @@ describe("counter page in the real window", () => {
   let display;
   let app;
   const run = {};
-  const { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset } =
-    driverFor(run);
+  const {snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset} =
+      driverFor(run);
 
   before(async () => {
     display = await startDisplay();
@@ -165,11 +167,11 @@ describe("counter page in the real window", () => {
   for (const place of PLACES) {
     it(`a click at the ${place} of a focused field cleared back to 0 selects its 0, so typing 4 gives 4`, async () => {
       await keysInto(1000, ["2", "5", "BackSpace", "BackSpace"]);
-      await shows({ values: ZEROS, active: "input_1000", panelClass: EMPTY_PANEL });
+      await shows({values: ZEROS, active: "input_1000", panelClass: EMPTY_PANEL});
       await clickInField(1000, place);
       await selected(1000, "0");
       await app.type("4");
-      await shows({ values: ["0", "4", "0", "0", "0", "0"], total: "රු4,000", panelClass: FULL_PANEL });
+      await shows({values: ["0", "4", "0", "0", "0", "0"], total: "රු4,000", panelClass: FULL_PANEL});
     });
   }
 
@@ -215,13 +217,13 @@ describe("counter page in the real window", () => {
     // Typed with real keys: the texts the number input takes key by key. The
     // other counts are 1 × 5000 and −5 × 1000, so the total is the 500 line.
     const typed = [
-      { name: "a leading zero", keys: ["7", "Home", "0"], reported: "07", shown: "7", line: "රු3,500" },
-      { name: "minus zero", keys: ["0", "Home", "minus"], reported: "-0", shown: "0", line: "" },
-      { name: "a decimal fraction", keys: ["7", "period", "5"], reported: "7.5", shown: "0", line: "" },
-      { name: "an exponent", keys: ["1", "3", "Left", "e"], reported: "1e3", shown: "0", line: "" },
-      { name: "a lone sign", keys: ["minus"], reported: "", shown: "0", line: "" },
+      {name: "a leading zero", keys: ["7", "Home", "0"], reported: "07", shown: "7", line: "රු3,500"},
+      {name: "minus zero", keys: ["0", "Home", "minus"], reported: "-0", shown: "0", line: ""},
+      {name: "a decimal fraction", keys: ["7", "period", "5"], reported: "7.5", shown: "0", line: ""},
+      {name: "an exponent", keys: ["1", "3", "Left", "e"], reported: "1e3", shown: "0", line: ""},
+      {name: "a lone sign", keys: ["minus"], reported: "", shown: "0", line: ""},
     ];
-    for (const { name, keys, reported, shown, line } of typed) {
+    for (const {name, keys, reported, shown, line} of typed) {
       it(`typed: ${name} (${keys.join(" ")})`, async () => {
         await setCounts(["1", "-5", "4", "0", "0", "0"]);
         const inputs = await keysInto(500, keys);
@@ -236,7 +238,7 @@ describe("counter page in the real window", () => {
         });
         // Every event along the way left the field showing a count's text.
         for (const input of inputs) assert.match(input.shown, /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
-        await shows({ values: ["1", "-5", shown, "0", "0", "0"] });
+        await shows({values: ["1", "-5", shown, "0", "0", "0"]});
       });
     }
 
@@ -245,14 +247,14 @@ describe("counter page in the real window", () => {
     // a "+" typed in front of digits. A text that is no valid floating-point
     // number, such as "+7", reads back as "" from the number input.
     const scripted = [
-      { text: "007", reported: "007", shown: "7", line: "රු3,500" },
-      { text: "-0", reported: "-0", shown: "0", line: "" },
-      { text: "7.5", reported: "7.5", shown: "0", line: "" },
-      { text: "+7", reported: "", shown: "0", line: "" },
-      { text: "1e3", reported: "1e3", shown: "0", line: "" },
-      { text: "-12", reported: "-12", shown: "-12", line: "" },
+      {text: "007", reported: "007", shown: "7", line: "රු3,500"},
+      {text: "-0", reported: "-0", shown: "0", line: ""},
+      {text: "7.5", reported: "7.5", shown: "0", line: ""},
+      {text: "+7", reported: "", shown: "0", line: ""},
+      {text: "1e3", reported: "1e3", shown: "0", line: ""},
+      {text: "-12", reported: "-12", shown: "-12", line: ""},
     ];
-    for (const { text, reported, shown, line } of scripted) {
+    for (const {text, reported, shown, line} of scripted) {
       it(`set by script: ${JSON.stringify(text)} shows ${JSON.stringify(shown)}`, async () => {
         await setCounts(["1", "-5", "4", "0", "0", "0"]);
         const input = await setByScript(500, text);
@@ -308,9 +310,9 @@ describe("counter page in the real window", () => {
     // Some typing, then a total again and back to empty: the panel's button
     // comes and goes, everything else stays the same node.
     await keysInto(100, ["8"]);
-    await shows({ total: "රු800", panelButtons: 1 });
+    await shows({total: "රු800", panelButtons: 1});
     await keysInto(100, ["BackSpace"]);
-    await shows({ panelClass: EMPTY_PANEL, panelButtons: 0 });
+    await shows({panelClass: EMPTY_PANEL, panelButtons: 0});
 
     const marks = await app.evaluate(`(() => {
       const now = [...document.querySelectorAll("#app > .input-group, #app > .input-group > *, #app > .result, #app > .result > h1")];
@@ -318,26 +320,20 @@ describe("counter page in the real window", () => {
     })()`);
     assert.equal(marks.count, marks.before);
     assert.deepEqual(
-      marks.marks,
-      marks.marks.map((_, index) => index),
+        marks.marks,
+        marks.marks.map((_, index) => index),
     );
   });
 
   it("focuses a row's field and selects its text when its label is clicked", async () => {
     await setCounts(["0", "15", "0", "42", "0", "9"]);
-    for (const [note, text] of [
-      [100, "42"],
-      [1000, "15"],
-      [20, "9"],
-      [50, "0"],
-    ]) {
+    for (const [note, text] of [[100, "42"], [1000, "15"], [20, "9"], [50, "0"], ]) {
       await app.click(`label[for="input_${note}"]`);
       await waitFor(
-        () =>
-          app.evaluate(
-            `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`,
-          ),
-        { timeout: SETTLE, what: `label of ${note}: field focused with ${text} selected` },
+          () => app.evaluate(
+              `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`,
+              ),
+          {timeout: SETTLE, what: `label of ${note}: field focused with ${text} selected`},
       );
     }
     await setCounts(["0", "0", "0", "0", "0", "0"]);
@@ -348,18 +344,19 @@ describe("counter page in the real window", () => {
     const visited = [];
     for (let step = 0; step < 5; step++) {
       await app.key("Tab");
-      await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (visited.at(-1) ?? "input_5000"), {
-        timeout: SETTLE,
-        what: "focus to move on Tab",
-      });
+      await waitFor(
+          async () => (await app.evaluate(`document.activeElement.id`)) !== (visited.at(-1) ?? "input_5000"), {
+            timeout: SETTLE,
+            what: "focus to move on Tab",
+          });
       visited.push(await app.evaluate(`document.activeElement.id`));
     }
     assert.deepEqual(visited, ["input_1000", "input_500", "input_100", "input_50", "input_20"]);
     // One more Tab leaves the last field, and the page, for no button or link of it.
     await app.key("Tab");
     const past = await waitFor(
-      () => app.evaluate(`document.activeElement.id !== "input_20" && document.activeElement.tagName`),
-      { timeout: SETTLE, what: "focus to leave the last field on Tab" },
+        () => app.evaluate(`document.activeElement.id !== "input_20" && document.activeElement.tagName`),
+        {timeout: SETTLE, what: "focus to leave the last field on Tab"},
     );
     assert.ok(!["BUTTON", "A"].includes(past), past);
     await focusField(20);
@@ -377,7 +374,7 @@ describe("counter page in the real window", () => {
 
     // Nothing focusable but the fields: buttons and links are out of the order.
     const order = await app.evaluate(
-      `[...document.querySelectorAll("button, a, input")].map((el) => [el.tagName, el.tabIndex])`,
+        `[...document.querySelectorAll("button, a, input")].map((el) => [el.tagName, el.tabIndex])`,
     );
     for (const [tag, tabIndex] of order) assert.equal(tabIndex, tag === "INPUT" ? 0 : -1, `${tag} tabIndex`);
   });
@@ -385,7 +382,7 @@ describe("counter page in the real window", () => {
   it("cuts a total too wide for the panel with an ellipsis on one line, the title keeping it whole", async () => {
     await keysInto(5000, ["1", ..."000000000000000"]);
     const whole = "රු5,000,000,000,000,000,000";
-    await shows({ values: ["1000000000000000", "0", "0", "0", "0", "0"], total: whole, title: whole });
+    await shows({values: ["1000000000000000", "0", "0", "0", "0", "0"], total: whole, title: whole});
     const box = await app.evaluate(`(() => {
       const h1 = document.querySelector("#app > .result h1");
       const style = getComputedStyle(h1);
@@ -415,30 +412,37 @@ describe("counter page in the real window", () => {
     assert.deepEqual(inputs.at(-1), {
       id: "input_20",
       data: "0",
-      reported: "1" + "0".repeat(21),
+      reported: "1" +
+          "0".repeat(21),
       shown: "1e+21",
       line: "රු20,000,000,000,000,000,000,000",
       disabled: false,
       total: "රු20,000,000,000,000,000,000,000",
     });
-    await shows({ values: ["0", "0", "0", "0", "0", "1e+21"], panelClass: FULL_PANEL });
+    await shows({values: ["0", "0", "0", "0", "0", "1e+21"], panelClass: FULL_PANEL});
     await setCounts(["0", "0", "0", "0", "0", "0"]);
 
     // Set by script: hundreds of digits are no test of typing. The field then
     // shows the count's own text, in exponent form; an amount past the
     // largest double is no amount: empty line value, empty total.
     const canonical = (text) => String(Number(text)) === text && /e\+30[56]$/.test(text);
-    const big = await setTexts({ input_5000: "1" + "0".repeat(305) });
+    const big = await setTexts({
+      input_5000: "1" +
+          "0".repeat(305)
+    });
     assert.ok(canonical(big[0].shown), big[0].shown);
     assert.ok(Math.abs(Number(big[0].shown) / 1e305 - 1) < 1e-12, big[0].shown);
     assert.deepEqual(
-      { line: big[0].line, disabled: big[0].disabled, total: big[0].total },
-      { line: "", disabled: false, total: "" },
+        {line: big[0].line, disabled: big[0].disabled, total: big[0].total},
+        {line: "", disabled: false, total: ""},
     );
-    await shows({ panelClass: EMPTY_PANEL, total: PROMPT, panelButtons: 0 });
+    await shows({panelClass: EMPTY_PANEL, total: PROMPT, panelButtons: 0});
 
     // +∞ from the 5000 line and −∞ from the 1000 line make no total either.
-    const [minus] = await setTexts({ input_1000: "-1" + "0".repeat(306) });
+    const [minus] = await setTexts({
+      input_1000: "-1" +
+          "0".repeat(306)
+    });
     assert.ok(minus.shown.startsWith("-") && canonical(minus.shown.slice(1)), minus.shown);
     await shows({
       lines: ["", "", "", "", "", ""],
@@ -450,16 +454,15 @@ describe("counter page in the real window", () => {
     });
 
     // A digit run past the largest double reads back as "" from the number input.
-    const [tooLong] = await setTexts({ input_5000: "9".repeat(309) });
-    assert.deepEqual({ reported: tooLong.reported, shown: tooLong.shown }, { reported: "", shown: "0" });
+    const [tooLong] = await setTexts({input_5000: "9".repeat(309)});
+    assert.deepEqual({reported: tooLong.reported, shown: tooLong.shown}, {reported: "", shown: "0"});
     await setCounts(["0", "0", "0", "0", "0", "0"]);
   });
 
   it("draws the page's colours: brown bars, gold text, green links, an amber or blue panel", async () => {
     await setCounts(["1", "0", "0", "0", "0", "0"]);
-    await shows({ panelClass: FULL_PANEL });
-    const styles = (pairs) =>
-      app.evaluate(`(${JSON.stringify(pairs)}).map(([selector, property]) =>
+    await shows({panelClass: FULL_PANEL});
+    const styles = (pairs) => app.evaluate(`(${JSON.stringify(pairs)}).map(([selector, property]) =>
         getComputedStyle(document.querySelector(selector))[property])`);
     const table = [
       ["header nav", "backgroundColor", "rgb(72, 60, 50)"],
@@ -474,20 +477,20 @@ describe("counter page in the real window", () => {
       ["#app > .result h1", "color", "rgb(70, 60, 50)"],
     ];
     assert.deepEqual(
-      await styles(table.map(([selector, property]) => [selector, property])),
-      table.map(([, , value]) => value),
+        await styles(table.map(([selector, property]) => [selector, property])),
+        table.map(([, , value]) => value),
     );
 
     await setCounts(["0", "0", "0", "0", "0", "0"]);
-    await shows({ panelClass: EMPTY_PANEL });
+    await shows({panelClass: EMPTY_PANEL});
     assert.deepEqual(
-      await styles([
-        ["#app > .result", "backgroundColor"],
-        ["#app > .result", "opacity"],
-        ["#app > .result h1", "color"],
-        ["#app > .result h1", "fontStyle"],
-      ]),
-      ["rgb(93, 156, 236)", "0.8", "rgb(60, 59, 61)", "italic"],
+        await styles([
+          ["#app > .result", "backgroundColor"],
+          ["#app > .result", "opacity"],
+          ["#app > .result h1", "color"],
+          ["#app > .result h1", "fontStyle"],
+        ]),
+        ["rgb(93, 156, 236)", "0.8", "rgb(60, 59, 61)", "italic"],
     );
   });
 
@@ -544,18 +547,20 @@ describe("counter page in the real window", () => {
       };
     })()`);
     assert.deepEqual(
-      { ink: drawn.missing1.ink, hash: drawn.missing1.hash },
-      { ink: drawn.missing2.ink, hash: drawn.missing2.hash },
-      "two missing code points draw alike",
+        {ink: drawn.missing1.ink, hash: drawn.missing1.hash},
+        {ink: drawn.missing2.ink, hash: drawn.missing2.hash},
+        "two missing code points draw alike",
     );
     const [sa, ra, ru, wa, brand] = drawn.letters;
-    for (const [name, glyphs] of Object.entries({ sa, ra, ru, wa, brand })) {
+    for (const [name, glyphs] of Object.entries({sa, ra, ru, wa, brand})) {
       assert.ok(glyphs.ink > 0, `${name} draws ink: ${JSON.stringify(glyphs)}`);
       assert.notEqual(glyphs.hash, drawn.missing1.hash, `${name} is not the missing glyph`);
     }
-    assert.equal(new Set(drawn.letters.map((glyphs) => glyphs.hash)).size, drawn.letters.length, "each text draws differently");
+    assert.equal(
+        new Set(drawn.letters.map((glyphs) => glyphs.hash)).size, drawn.letters.length, "each text draws differently");
     // The brand in the page is laid out with the same glyphs as on the canvas.
     assert.equal(drawn.brandText, "සෙව්රින්");
-    assert.ok(Math.abs(drawn.brandBox - brand.width) < 2, `brand ${drawn.brandBox} px in the page, ${brand.width} px drawn`);
+    assert.ok(
+        Math.abs(drawn.brandBox - brand.width) < 2, `brand ${drawn.brandBox} px in the page, ${brand.width} px drawn`);
   });
 });

@@ -3,7 +3,8 @@
 // and real clicks and keys into its fields.
 
 import assert from "node:assert/strict";
-import { waitFor } from "./harness.mjs";
+
+import {waitFor} from "./harness.mjs";
 
 export const NOTES = [5000, 1000, 500, 100, 50, 20];
 export const ZEROS = NOTES.map(() => "0");
@@ -77,11 +78,11 @@ export function driverFor(run) {
     let last;
     try {
       await waitFor(
-        async () => {
-          last = pick(await snapshot());
-          return JSON.stringify(last) === JSON.stringify(expected);
-        },
-        { timeout: SETTLE, what },
+          async () => {
+            last = pick(await snapshot());
+            return JSON.stringify(last) === JSON.stringify(expected);
+          },
+          {timeout: SETTLE, what},
       );
     } catch {
       assert.deepEqual(last, expected, what);
@@ -93,14 +94,15 @@ export function driverFor(run) {
   // field that already has focus raises no focus and places the caret, so
   // there the user selects the text with Ctrl+A.
   async function focusField(note) {
-    if ((await run.app.evaluate(`document.activeElement.id`)) === `input_${note}`) await run.app.key("ctrl+a");
-    else await run.app.click(`#input_${note}`);
+    if ((await run.app.evaluate(`document.activeElement.id`)) === `input_${note}`)
+      await run.app.key("ctrl+a");
+    else
+      await run.app.click(`#input_${note}`);
     await waitFor(
-      () =>
-        run.app.evaluate(
-          `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
-        ),
-      { timeout: SETTLE, what: `input_${note} focused with its text selected` },
+        () => run.app.evaluate(
+            `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
+            ),
+        {timeout: SETTLE, what: `input_${note} focused with its text selected`},
     );
   }
 
@@ -112,11 +114,11 @@ export function driverFor(run) {
     await run.app.key(...keys);
     const count = keys.filter((key) => !CARET_KEYS.has(key)).length;
     return waitFor(
-      async () => {
-        const inputs = await run.app.evaluate(`__inputs`);
-        return inputs.length >= count && inputs;
-      },
-      { timeout: SETTLE, what: `${count} input events from ${keys.join(" ")}` },
+        async () => {
+          const inputs = await run.app.evaluate(`__inputs`);
+          return inputs.length >= count && inputs;
+        },
+        {timeout: SETTLE, what: `${count} input events from ${keys.join(" ")}`},
     );
   }
 
@@ -135,35 +137,38 @@ export function driverFor(run) {
     })()`);
   }
 
-  const setByScript = async (note, text) => (await setTexts({ [`input_${note}`]: text }))[0];
-  const setCounts = (texts) => setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
+  const setByScript = async (note, text) => (await setTexts({[`input_${note}`]: text}))[0];
+  const setCounts = (texts) =>
+      setTexts(Object.fromEntries(texts.map((text, index) => [`input_${NOTES[index]}`, text])));
 
   // A real primary click into a count field, at its left or right end (inside
   // its padding, clear of the spin buttons) or its middle; resolves once the
   // page has handled the click.
   async function clickInField(note, place) {
     const rect = await run.app.rectOf(`#input_${note}`);
-    const x = { left: 6, middle: rect.width / 2, right: rect.width - 6 }[place];
+    const x = {left: 6, middle: rect.width / 2, right: rect.width - 6}[place];
     const clicks = await run.app.evaluate(`__clicks`);
-    await run.app.clickAt({ x: Math.round(rect.x + x), y: Math.round(rect.y + rect.height / 2) });
-    await waitFor(() => run.app.evaluate(`__clicks > ${clicks}`), { timeout: SETTLE, what: `the click at the ${place} of input_${note}` });
+    await run.app.clickAt({x: Math.round(rect.x + x), y: Math.round(rect.y + rect.height / 2)});
+    await waitFor(
+        () => run.app.evaluate(`__clicks > ${clicks}`),
+        {timeout: SETTLE, what: `the click at the ${place} of input_${note}`});
   }
 
   // Waits until the field has focus with its whole text `text` selected.
-  const selected = (note, text, what) =>
-    waitFor(
-      () => run.app.evaluate(`document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`),
-      { timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected` },
-    );
+  const selected = (note, text, what) => waitFor(
+      () => run.app.evaluate(
+          `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`),
+      {timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected`},
+  );
 
   // Every count at 0, the 5000 field focused with its 0 selected.
   async function reset() {
     await setCounts(ZEROS);
     await focusField(5000);
-    await shows({ values: ZEROS, panelClass: EMPTY_PANEL, active: "input_5000", selection: "0" }, "the counter reset");
+    await shows({values: ZEROS, panelClass: EMPTY_PANEL, active: "input_5000", selection: "0"}, "the counter reset");
   }
 
-  return { snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset };
+  return {snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset};
 }
 
 /// Ends a run as the user does, with Ctrl+Q, and checks that it exits with
@@ -171,7 +176,7 @@ export function driverFor(run) {
 export async function quitWithCtrlQ(app) {
   try {
     await app.key("ctrl+q");
-    const { code } = await app.exit();
+    const {code} = await app.exit();
     assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
   } catch (error) {
     app.kill();

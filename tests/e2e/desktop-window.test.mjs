@@ -4,13 +4,14 @@
 // help, the run ends as a failed start). Real right-clicks through xdotool; the
 // menus that show are read from GTK's accessibility tree.
 
-import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { startDisplay, launch, waitFor, processesOfRun, nothingLeftOf, MARK } from "./harness.mjs";
-import { startSessionBus, findAll } from "./accessibility.mjs";
+import {mkdtempSync, readdirSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+
+import {findAll, startSessionBus} from "./accessibility.mjs";
+import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
 
 const FIELD_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All", "Insert Emoji", "Insert Unicode Control Character"];
 
@@ -24,9 +25,10 @@ after(async () => {
 
 /// Every file under `folder`, as paths relative to it.
 function filesUnder(folder, prefix = "") {
-  return readdirSync(join(folder, prefix), { withFileTypes: true }).flatMap((entry) =>
-    entry.isDirectory() ? filesUnder(folder, join(prefix, entry.name)) : [join(prefix, entry.name)],
-  );
+  return readdirSync(join(folder, prefix), {withFileTypes: true})
+      .flatMap(
+          (entry) => entry.isDirectory() ? filesUnder(folder, join(prefix, entry.name)) : [join(prefix, entry.name)],
+      );
 }
 
 describe("right-click menus", () => {
@@ -35,8 +37,9 @@ describe("right-click menus", () => {
   /// The names of the popup menu's entries that show now (items and submenus).
   const showingMenu = async () => {
     const [tree] = await bus.accessibleTree(app.child.pid);
-    const entries = findAll(tree ?? {}, (node) => ["menu item", "menu"].includes(node.role) && node.name !== "" &&
-      node.states.includes("showing"));
+    const entries = findAll(
+        tree ?? {},
+        (node) => ["menu item", "menu"].includes(node.role) && node.name !== "" && node.states.includes("showing"));
     // The menu bar's own "Zevrin" menu always shows.
     return entries.map((node) => node.name).filter((name) => name !== "Zevrin");
   };
@@ -44,7 +47,7 @@ describe("right-click menus", () => {
   async function rightClick(selector) {
     // xdotool waits forever for a move to where the pointer already is.
     await app.xdotool("mousemove", "0", "0");
-    const { x, y } = await app.centerOf(selector);
+    const {x, y} = await app.centerOf(selector);
     await app.xdotool("mousemove", String(x), String(y));
     await app.xdotool("click", "3");
   }
@@ -55,17 +58,17 @@ describe("right-click menus", () => {
     const entries = await waitFor(async () => {
       const names = await showingMenu();
       return names.length > 0 && names;
-    }, { what: `a menu on ${selector}` });
+    }, {what: `a menu on ${selector}`});
     await app.xdotool("key", "Escape");
-    await waitFor(async () => (await showingMenu()).length === 0, { what: "the menu to close" });
+    await waitFor(async () => (await showingMenu()).length === 0, {what: "the menu to close"});
     return entries;
   }
 
   before(async () => {
     bus = await startSessionBus();
-    app = await launch(display.display, { env: { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    app = await launch(display.display, {env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address}});
     await app.focus();
-    await waitFor(async () => (await bus.accessibleTree(app.child.pid)).length === 1, { what: "the accessible app" });
+    await waitFor(async () => (await bus.accessibleTree(app.child.pid)).length === 1, {what: "the accessible app"});
   });
   after(() => {
     app?.kill();
@@ -83,12 +86,14 @@ describe("right-click menus", () => {
   // A menu left open would hold the pointer, so the field's right-click that
   // follows would not open its own: the field's menu showing proves that the
   // first click opened none.
-  for (const [what, selector] of [["the empty page", "header"], ["the total", ".result h1"], ["the icon", "header img"]]) {
+  for (const [what, selector] of [
+           ["the empty page", "header"], ["the total", ".result h1"], ["the icon", "header img"]]) {
     test(`no menu opens on ${what}`, async () => {
       await app.evaluate(`document.activeElement.blur(); getSelection().removeAllRanges()`);
       if (what === "the total") {
-        await app.evaluate(`(() => { const field = document.getElementById("input_1000");` +
-          ` field.value = "3"; field.dispatchEvent(new Event("input")); })()`);
+        await app.evaluate(
+            `(() => { const field = document.getElementById("input_1000");` +
+            ` field.value = "3"; field.dispatchEvent(new Event("input")); })()`);
         await waitFor(() => app.evaluate(`document.querySelector(".result h1").textContent === "රු3,000"`), {
           what: "a total",
         });
@@ -105,7 +110,7 @@ describe("downloads", () => {
     const mark = `downloads-${process.pid}`;
     try {
       const app = await launch(display.display, {
-        env: { HOME: home, XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), [MARK]: mark },
+        env: {HOME: home, XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), [MARK]: mark},
       });
       // A link with a download attribute, to the page's own files, a blob and a data URL.
       await app.evaluate(`(() => {
@@ -122,50 +127,53 @@ describe("downloads", () => {
       })()`);
       // Requests that the engine takes after the downloads'.
       for (let i = 0; i < 5; i++)
-        await app.evaluate(`fetch("app://localhost/js/app.js?after=${i}").then((r) => r.text()).then((t) => t.length)`,
-          { awaitPromise: true });
+        await app.evaluate(
+            `fetch("app://localhost/js/app.js?after=${i}").then((r) => r.text()).then((t) => t.length)`,
+            {awaitPromise: true});
       assert.equal(await app.evaluate(`location.href`), "app://localhost/index.html");
       await app.key("ctrl+q");
-      assert.deepEqual(await app.exit(), { code: 0, signal: null });
+      assert.deepEqual(await app.exit(), {code: 0, signal: null});
       // Whatever any process of the run might have written is written by now.
       await nothingLeftOf(mark);
       // The desktop's shared caches are the desktop's, not a download.
       const shared = /^cache\/(mesa_shader_cache|dconf|fontconfig)\//;
       assert.deepEqual(filesUnder(home).filter((file) => !shared.test(file)), []);
     } finally {
-      rmSync(home, { recursive: true, force: true });
+      rmSync(home, {recursive: true, force: true});
     }
   });
 });
 
 describe("a web process that ends", () => {
-  const webProcesses = (mark) => processesOfRun(mark).filter(({ program }) => program.endsWith("WebKitWebProcess"));
+  const webProcesses = (mark) => processesOfRun(mark).filter(({program}) => program.endsWith("WebKitWebProcess"));
 
   /// Kills the run's web process; resolves with the time of the kill.
   async function killWebProcess(mark) {
     const [web] = await waitFor(() => {
       const found = webProcesses(mark);
       return found.length === 1 && found;
-    }, { what: "the one web process" });
+    }, {what: "the one web process"});
     const killedAt = Date.now();
     process.kill(web.pid, "SIGKILL");
-    await waitFor(() => !webProcesses(mark).some(({ pid }) => pid === web.pid), { what: "the killed process to go" });
+    await waitFor(() => !webProcesses(mark).some(({pid}) => pid === web.pid), {what: "the killed process to go"});
     return killedAt;
   }
 
   test("is replaced by a fresh page that counts again, and ends the run when it keeps ending", async () => {
     const mark = `crash-${process.pid}`;
-    const app = await launch(display.display, { env: { [MARK]: mark } });
+    const app = await launch(display.display, {env: {[MARK]: mark}});
     try {
-      await app.evaluate(`(() => { const field = document.getElementById("input_5000");` +
-        ` field.value = "4"; field.dispatchEvent(new Event("input")); })()`);
+      await app.evaluate(
+          `(() => { const field = document.getElementById("input_5000");` +
+          ` field.value = "4"; field.dispatchEvent(new Event("input")); })()`);
       await killWebProcess(mark);
       await app.reconnect();
       // A new page, from the start: nothing was kept.
       assert.equal(await app.evaluate(`document.getElementById("input_5000").value`), "0");
-      assert.equal(await app.evaluate(`document.querySelector(".result").className`), "result rounded-3 text-white empty");
+      assert.equal(
+          await app.evaluate(`document.querySelector(".result").className`), "result rounded-3 text-white empty");
       // Real keys reach it: the window answers again.
-      await waitFor(() => app.evaluate(`document.activeElement?.id === "input_5000"`), { what: "the field's focus" });
+      await waitFor(() => app.evaluate(`document.activeElement?.id === "input_5000"`), {what: "the field's focus"});
       await app.type("3");
       await waitFor(() => app.evaluate(`document.querySelector(".result h1").textContent === "රු15,000"`), {
         what: "the total after typing",
@@ -177,8 +185,8 @@ describe("a web process that ends", () => {
       await killWebProcess(mark);
       await app.reconnect();
       await killWebProcess(mark);
-      const { code, signal } = await app.exit({ timeout: 60000 });
-      assert.deepEqual({ code, signal }, { code: null, signal: "SIGABRT" });
+      const {code, signal} = await app.exit({timeout: 60000});
+      assert.deepEqual({code, signal}, {code: null, signal: "SIGABRT"});
       assert.deepEqual(app.stderr.trim().split("\n"), [
         "error while running application: the page's web process ended 4 times within 60 seconds: it crashed",
       ]);
@@ -189,11 +197,13 @@ describe("a web process that ends", () => {
 
   test("that cannot run the page at all is a failed start with one diagnostic line", async () => {
     // With no EGL vendor library the web process aborts before it shows anything.
-    const app = await launch(display.display, { inspect: false, env: { __EGL_VENDOR_LIBRARY_FILENAMES: "/nonexistent.json" } });
-    const { code, signal } = await app.exit({ timeout: 60000 });
-    assert.deepEqual({ code, signal }, { code: null, signal: "SIGABRT" });
+    const app =
+        await launch(display.display, {inspect: false, env: {__EGL_VENDOR_LIBRARY_FILENAMES: "/nonexistent.json"}});
+    const {code, signal} = await app.exit({timeout: 60000});
+    assert.deepEqual({code, signal}, {code: null, signal: "SIGABRT"});
     const ours = app.stderr.split("\n").filter((line) => line.startsWith("error while running application"));
-    assert.deepEqual(ours, ["error while running application: the page's web process ended before the page loaded: it crashed"]);
+    assert.deepEqual(
+        ours, ["error while running application: the page's web process ended before the page loaded: it crashed"]);
     assert.match(app.stderr, /EGL/, "the web process said why it could not start");
   });
 });

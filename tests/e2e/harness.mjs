@@ -2,13 +2,13 @@
 // the program, talks to its page through the engine's inspector protocol and
 // sends real input through xdotool.
 
-import { spawn, execFile } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, chmodSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
-import { join, dirname } from "node:path";
-import { fileURLToPath } from "node:url";
-import { promisify } from "node:util";
+import {execFile, spawn} from "node:child_process";
+import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {createServer} from "node:net";
+import {tmpdir} from "node:os";
+import {dirname, join} from "node:path";
+import {fileURLToPath} from "node:url";
+import {promisify} from "node:util";
 
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
@@ -19,7 +19,7 @@ export const toolPath = (name) => join(buildDir, "tests", name);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function waitFor(condition, { timeout = 15000, interval = 50, what = "condition" } = {}) {
+export async function waitFor(condition, {timeout = 15000, interval = 50, what = "condition"} = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await condition();
@@ -59,29 +59,32 @@ export async function startDisplay() {
 /// folder and socket of its own. `env` is what a program needs to run there
 /// and nowhere else: the Wayland backend, the socket, and no X display.
 export async function startCompositor() {
-  const runtime = mkdtempSync(join(tmpdir(), "zevrin-wayland-")); // mode 0700, as Wayland requires
+  const runtime = mkdtempSync(join(tmpdir(), "zevrin-wayland-"));  // mode 0700, as Wayland requires
   const socket = "wayland-zevrin";
   const server = spawn(
-    "weston",
-    ["--backend=headless-backend.so", `--socket=${socket}`, "--no-config", "--idle-time=0"],
-    { env: { ...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: undefined, DISPLAY: undefined }, stdio: "ignore" },
+      "weston",
+      ["--backend=headless-backend.so", `--socket=${socket}`, "--no-config", "--idle-time=0"],
+      {
+        env: {...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: undefined, DISPLAY: undefined},
+        stdio: "ignore"
+      },
   );
   const ended = new Promise((resolve) => server.once("exit", resolve));
   // The socket is listening once it exists; clients that connect before the
   // compositor's loop runs wait in its queue.
   await waitFor(
-    () => {
-      if (server.exitCode !== null || server.signalCode !== null) throw new Error("weston ended at start-up");
-      return existsSync(join(runtime, socket));
-    },
-    { what: "the Wayland socket" },
+      () => {
+        if (server.exitCode !== null || server.signalCode !== null) throw new Error("weston ended at start-up");
+        return existsSync(join(runtime, socket));
+      },
+      {what: "the Wayland socket"},
   );
   return {
-    env: { XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: undefined },
+    env: {XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: undefined},
     async stop() {
       if (server.exitCode === null && server.signalCode === null) server.kill("SIGTERM");
       await ended;
-      rmSync(runtime, { recursive: true, force: true });
+      rmSync(runtime, {recursive: true, force: true});
     },
   };
 }
@@ -91,8 +94,8 @@ export async function startCompositor() {
 /// goes fails (BadWindow): that counts as none found, like no match at all.
 export async function visibleWindowsOf(display, pid) {
   try {
-    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
-      env: { ...process.env, DISPLAY: display },
+    const {stdout} = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
+      env: {...process.env, DISPLAY: display},
     });
     return stdout.trim().split("\n").filter(Boolean);
   } catch {
@@ -107,20 +110,18 @@ export const MARK = "ZEVRIN_E2E_RUN";
 /// The live processes whose environment holds MARK=`value`: [{ pid, program }].
 export function processesOfRun(value) {
   const entry = `${MARK}=${value}`;
-  return readdirSync("/proc")
-    .filter((name) => /^\d+$/.test(name))
-    .flatMap((pid) => {
-      try {
-        if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
-        return [{ pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0] }];
-      } catch {
-        return []; // ended meanwhile
-      }
-    });
+  return readdirSync("/proc").filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
+    try {
+      if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
+      return [{pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0]}];
+    } catch {
+      return [];  // ended meanwhile
+    }
+  });
 }
 
 export async function nothingLeftOf(value) {
-  await waitFor(() => processesOfRun(value).length === 0, { what: "the run's processes to end" });
+  await waitFor(() => processesOfRun(value).length === 0, {what: "the run's processes to end"});
 }
 
 async function freePort() {
@@ -128,7 +129,7 @@ async function freePort() {
     const server = createServer();
     server.once("error", reject);
     server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
+      const {port} = server.address();
       server.close(() => resolve(port));
     });
   });
@@ -142,43 +143,43 @@ export function fakeLaunchers(names = ["xdg-open"]) {
   for (const name of names) {
     const script = join(folder, name);
     writeFileSync(
-      script,
-      `#!/bin/sh\nout="${log}.$$"\n{ printf '%s\\n' "${name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\n/bin/mv "$out.tmp" "$out"\n`,
+        script,
+        `#!/bin/sh\nout="${log}.$$"\n{ printf '%s\\n' "${
+            name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\n/bin/mv "$out.tmp" "$out"\n`,
     );
     chmodSync(script, 0o755);
   }
   return {
     folder,
     async runs() {
-      return readdirSync(folder)
-        .filter((file) => file.startsWith("log.") && !file.endsWith(".tmp"))
-        .map((file) => {
-          const text = readFileSync(join(folder, file), "utf8");
-          const newline = text.indexOf("\n");
-          const args = text.slice(newline + 1).split("\0");
-          args.pop();
-          return { program: text.slice(0, newline), args };
-        });
+      return readdirSync(folder).filter((file) => file.startsWith("log.") && !file.endsWith(".tmp")).map((file) => {
+        const text = readFileSync(join(folder, file), "utf8");
+        const newline = text.indexOf("\n");
+        const args = text.slice(newline + 1).split("\0");
+        args.pop();
+        return {program: text.slice(0, newline), args};
+      });
     },
     remove() {
-      rmSync(folder, { recursive: true, force: true });
+      rmSync(folder, {recursive: true, force: true});
     },
   };
 }
 
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
 /// A variable that `env` sets to null is left out of the program's environment.
-export async function launch(display, { env = {}, args = [], inspect = true, program = executable, cwd } = {}) {
+export async function launch(display, {env = {}, args = [], inspect = true, program = executable, cwd} = {}) {
   const port = await freePort();
   const environment = {
     ...process.env,
     DISPLAY: display,
     NO_AT_BRIDGE: "1",
-    ...(inspect ? { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` } : {}),
+    ...(inspect ? {WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`} : {}),
     ...env,
   };
-  for (const [name, value] of Object.entries(environment)) if (value === null) delete environment[name];
-  const child = spawn(program, args, { env: environment, cwd, stdio: ["ignore", "pipe", "pipe"] });
+  for (const [name, value] of Object.entries(environment))
+    if (value === null) delete environment[name];
+  const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
   const app = new RunningApp(child, display, port);
   if (inspect) await app.connect();
   return app;
@@ -193,14 +194,14 @@ export class RunningApp {
     this.stderr = "";
     child.stdout.on("data", (chunk) => (this.stdout += chunk));
     child.stderr.on("data", (chunk) => (this.stderr += chunk));
-    this.exited = new Promise((resolve) =>
-      child.once("exit", (code, signal) => resolve({ code, signal })),
+    this.exited = new Promise(
+        (resolve) => child.once("exit", (code, signal) => resolve({code, signal})),
     );
     this.nextId = 1;
     this.pending = new Map();
   }
 
-  async connect({ timeout = 60000 } = {}) {
+  async connect({timeout = 60000} = {}) {
     const deadline = Date.now() + timeout;
     for (;;) {
       try {
@@ -219,16 +220,16 @@ export class RunningApp {
     // A socket opened before the page exists is never told of it: wait until
     // the inspector's listing shows the page, then connect.
     await waitFor(
-      async () => {
-        if (this.child.exitCode !== null) throw new Error(`zevrin exited: ${this.stderr}`);
-        try {
-          const listing = await (await fetch(`http://127.0.0.1:${this.port}/`)).text();
-          return listing.includes("/socket/1/1/WebPage");
-        } catch {
-          return false;
-        }
-      },
-      { what: "the inspector", interval: 100, timeout: Math.max(0, deadline - Date.now()) },
+        async () => {
+          if (this.child.exitCode !== null) throw new Error(`zevrin exited: ${this.stderr}`);
+          try {
+            const listing = await (await fetch(`http://127.0.0.1:${this.port}/`)).text();
+            return listing.includes("/socket/1/1/WebPage");
+          } catch {
+            return false;
+          }
+        },
+        {what: "the inspector", interval: 100, timeout: Math.max(0, deadline - Date.now())},
     );
     // The engine announces the page right after the socket opens, often in the
     // same read: listen from the start. A page that is gone before it is
@@ -242,7 +243,7 @@ export class RunningApp {
       socket.onerror = () => reject(new Error("the inspector refused the connection"));
       socket.onclose = () => {
         notAnnounced(new Error("the inspector closed the connection"));
-        for (const waiter of this.pending.values()) waiter({ error: { message: "the inspector closed the connection" } });
+        for (const waiter of this.pending.values()) waiter({error: {message: "the inspector closed the connection"}});
         this.pending.clear();
       };
     });
@@ -286,11 +287,11 @@ export class RunningApp {
     const id = this.nextId++;
     const answer = new Promise((resolve) => this.pending.set(id, resolve));
     this.socket.send(
-      JSON.stringify({
-        id: this.nextId++,
-        method: "Target.sendMessageToTarget",
-        params: { targetId: this.targetId, message: JSON.stringify({ id, method, params }) },
-      }),
+        JSON.stringify({
+          id: this.nextId++,
+          method: "Target.sendMessageToTarget",
+          params: {targetId: this.targetId, message: JSON.stringify({id, method, params})},
+        }),
     );
     const inner = await answer;
     if (inner.error) throw new Error(`${method}: ${inner.error.message}`);
@@ -301,12 +302,12 @@ export class RunningApp {
 
   /// Evaluates `expression` in the page and returns its value (the value a
   /// promise settles to when `awaitPromise`). Throws with the page's exception.
-  async evaluate(expression, { awaitPromise = false } = {}) {
+  async evaluate(expression, {awaitPromise = false} = {}) {
     if (!awaitPromise) {
-      const { result } = await this.command("Runtime.evaluate", { expression, returnByValue: true });
+      const {result} = await this.command("Runtime.evaluate", {expression, returnByValue: true});
       return result.value;
     }
-    const { result } = await this.command("Runtime.evaluate", { expression });
+    const {result} = await this.command("Runtime.evaluate", {expression});
     if (result.subtype !== "promise" && result.className !== "Promise") return result.value;
     const settled = await this.command("Runtime.awaitPromise", {
       promiseObjectId: result.objectId,
@@ -318,30 +319,30 @@ export class RunningApp {
   /// A call of `__HOST__.core.invoke`: {ok: result} or {error: text}.
   async invoke(name, argsExpression = "undefined") {
     return this.evaluate(
-      `__HOST__.core.invoke(${JSON.stringify(name)}, ${argsExpression})` +
-        `.then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
-      { awaitPromise: true },
+        `__HOST__.core.invoke(${JSON.stringify(name)}, ${argsExpression})` +
+            `.then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
+        {awaitPromise: true},
     );
   }
 
   async waitForLoad() {
     await waitFor(
-      async () => {
-        // A page whose web process has ended never answers; connect() then
-        // tries again with the page that replaces it.
-        let timer;
-        const unanswered = new Promise((_, reject) => {
-          timer = setTimeout(() => reject(new Error("the page does not answer")), 5000);
-        });
-        const loaded = this.evaluate(`location.origin === "app://localhost" && document.readyState === "complete"`)
-          .catch(() => false);
-        try {
-          return await Promise.race([loaded, unanswered]);
-        } finally {
-          clearTimeout(timer);
-        }
-      },
-      { what: "the page's load", timeout: 30000 },
+        async () => {
+          // A page whose web process has ended never answers; connect() then
+          // tries again with the page that replaces it.
+          let timer;
+          const unanswered = new Promise((_, reject) => {
+            timer = setTimeout(() => reject(new Error("the page does not answer")), 5000);
+          });
+          const loaded = this.evaluate(`location.origin === "app://localhost" && document.readyState === "complete"`)
+                             .catch(() => false);
+          try {
+            return await Promise.race([loaded, unanswered]);
+          } finally {
+            clearTimeout(timer);
+          }
+        },
+        {what: "the page's load", timeout: 30000},
     );
   }
 
@@ -350,13 +351,13 @@ export class RunningApp {
     const windows = await waitFor(async () => {
       const found = await visibleWindowsOf(this.display, this.child.pid);
       return found.length > 0 && found;
-    }, { what: "the program's window", interval: 100 });
+    }, {what: "the program's window", interval: 100});
     this.windowId = windows[0];
     return this.windowId;
   }
 
   xdotool(...args) {
-    return run("xdotool", args, { env: { ...process.env, DISPLAY: this.display } });
+    return run("xdotool", args, {env: {...process.env, DISPLAY: this.display}});
   }
 
   async focus() {
@@ -377,38 +378,38 @@ export class RunningApp {
   /// The screen rectangle of the first element that `selector` finds: { x, y, width, height }.
   async rectOf(selector) {
     const rect = await this.evaluate(
-      `(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();` +
-        ` return { x: r.x, y: r.y, width: r.width, height: r.height, innerHeight }; })()`,
+        `(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();` +
+            ` return { x: r.x, y: r.y, width: r.width, height: r.height, innerHeight }; })()`,
     );
     const geometry = await this.geometry();
     // The web view fills the window below the menu bar.
     const top = geometry.height - rect.innerHeight;
-    return { x: geometry.x + rect.x, y: geometry.y + top + rect.y, width: rect.width, height: rect.height };
+    return {x: geometry.x + rect.x, y: geometry.y + top + rect.y, width: rect.width, height: rect.height};
   }
 
   /// The screen position of the middle of the first element that `selector` finds.
   async centerOf(selector) {
     const rect = await this.rectOf(selector);
-    return { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
+    return {x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2)};
   }
 
   async pointer() {
-    const { stdout } = await this.xdotool("getmouselocation", "--shell");
+    const {stdout} = await this.xdotool("getmouselocation", "--shell");
     const values = Object.fromEntries(stdout.trim().split("\n").map((line) => line.split("=")));
-    return { x: +values.X, y: +values.Y };
+    return {x: +values.X, y: +values.Y};
   }
 
-  async clickAt({ x, y }, modifiers = []) {
+  async clickAt({x, y}, modifiers = []) {
     await this.focus();
     // "mousemove --sync" waits for the pointer to move, forever when it is already
     // there: ask the server where the pointer is instead.
     await this.xdotool("mousemove", String(x), String(y));
     await waitFor(
-      async () => {
-        const at = await this.pointer();
-        return at.x === x && at.y === y;
-      },
-      { what: `the pointer at ${x}, ${y}` },
+        async () => {
+          const at = await this.pointer();
+          return at.x === x && at.y === y;
+        },
+        {what: `the pointer at ${x}, ${y}`},
     );
     for (const modifier of modifiers) await this.xdotool("keydown", modifier);
     await this.xdotool("click", "1");
@@ -420,19 +421,19 @@ export class RunningApp {
   }
 
   async geometry() {
-    const { stdout } = await this.xdotool("getwindowgeometry", "--shell", await this.window());
+    const {stdout} = await this.xdotool("getwindowgeometry", "--shell", await this.window());
     const values = Object.fromEntries(stdout.trim().split("\n").map((line) => line.split("=")));
-    return { x: +values.X, y: +values.Y, width: +values.WIDTH, height: +values.HEIGHT };
+    return {x: +values.X, y: +values.Y, width: +values.WIDTH, height: +values.HEIGHT};
   }
 
   /// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
   async close() {
     await run(toolPath("send_wm_delete"), [await this.window()], {
-      env: { ...process.env, DISPLAY: this.display },
+      env: {...process.env, DISPLAY: this.display},
     });
   }
 
-  async exit({ timeout = 15000 } = {}) {
+  async exit({timeout = 15000} = {}) {
     let timer;
     const expired = new Promise((resolve) => (timer = setTimeout(() => resolve(null), timeout)));
     const result = await Promise.race([this.exited, expired]);

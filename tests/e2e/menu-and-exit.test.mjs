@@ -4,18 +4,19 @@
 // engine's helper processes inherit, so a test can see that nothing of the run
 // is left behind.
 
-import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFile, spawn } from "node:child_process";
-import { randomUUID } from "node:crypto";
-import { promisify } from "node:util";
-import { startDisplay, launch, waitFor, toolPath, visibleWindowsOf, MARK, nothingLeftOf, processesOfRun } from "./harness.mjs";
+import {execFile, spawn} from "node:child_process";
+import {randomUUID} from "node:crypto";
+import {after, before, describe, test} from "node:test";
+import {promisify} from "node:util";
+
+import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, toolPath, visibleWindowsOf, waitFor} from "./harness.mjs";
 
 const run = promisify(execFile);
 
 async function x11(display, ...args) {
-  const { stdout } = await run(args[0], args.slice(1), {
-    env: { ...process.env, DISPLAY: display },
+  const {stdout} = await run(args[0], args.slice(1), {
+    env: {...process.env, DISPLAY: display},
     encoding: args[0] === "import" ? "buffer" : "utf8",
     maxBuffer: 64 * 1024 * 1024,
   });
@@ -34,7 +35,7 @@ async function allWindows(display, pid) {
 async function geometryOf(display, id) {
   const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
   const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
-  return { x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT };
+  return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
 }
 
 /// The middle of the text drawn on the menu bar (the label "Zevrin"), found in
@@ -54,11 +55,19 @@ async function menuLabelCenter(app) {
   for (let y = 2; y < barHeight - 2; y++)
     for (let x = 2; x < width - 2; x++) {
       if (at(x, y).reduce((sum, c, i) => sum + Math.abs(c - background[i]), 0) <= 90) continue;
-      box = box ?? { left: x, right: x, top: y, bottom: y };
-      box = { left: Math.min(box.left, x), right: Math.max(box.right, x), top: Math.min(box.top, y), bottom: Math.max(box.bottom, y) };
+      box = box ?? {left: x, right: x, top: y, bottom: y};
+      box = {
+        left: Math.min(box.left, x),
+        right: Math.max(box.right, x),
+        top: Math.min(box.top, y),
+        bottom: Math.max(box.bottom, y)
+      };
     }
   assert.ok(box, "a label is drawn on the menu bar");
-  return { x: geometry.x + Math.round((box.left + box.right) / 2), y: geometry.y + Math.round((box.top + box.bottom) / 2) };
+  return {
+    x: geometry.x + Math.round((box.left + box.right) / 2),
+    y: geometry.y + Math.round((box.top + box.bottom) / 2)
+  };
 }
 
 /// Waits for the menu's own window to appear beside the main window.
@@ -67,18 +76,18 @@ async function openMenuWindow(app) {
   const popups = await waitFor(async () => {
     const windows = await visibleWindowsOf(app.display, app.child.pid);
     return windows.length === 2 && windows.filter((w) => w !== main);
-  }, { what: "the menu to open" });
+  }, {what: "the menu to open"});
   return geometryOf(app.display, popups[0]);
 }
 
 /// A program under test started directly, with its output collected.
 function start(program, env) {
-  const child = spawn(program, [], { env, stdio: ["ignore", "pipe", "pipe"] });
-  const output = { stdout: "", stderr: "" };
+  const child = spawn(program, [], {env, stdio: ["ignore", "pipe", "pipe"]});
+  const output = {stdout: "", stderr: ""};
   child.stdout.on("data", (chunk) => (output.stdout += chunk));
   child.stderr.on("data", (chunk) => (output.stderr += chunk));
-  const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal, ...output })));
-  return { child, ended };
+  const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({code, signal, ...output})));
+  return {child, ended};
 }
 
 const lines = (text) => text.split("\n").filter((line) => line !== "");
@@ -95,7 +104,9 @@ describe("ending a running program with status 0", () => {
         await app.clickAt(await menuLabelCenter(app));
         // The menu's only item fills its window: its middle is on Quit.
         const menu = await openMenuWindow(app);
-        await app.xdotool("mousemove", "--sync", String(menu.x + Math.round(menu.width / 2)), String(menu.y + Math.round(menu.height / 2)));
+        await app.xdotool(
+            "mousemove", "--sync", String(menu.x + Math.round(menu.width / 2)),
+            String(menu.y + Math.round(menu.height / 2)));
         await app.xdotool("click", "1");
       },
     ],
@@ -121,15 +132,15 @@ describe("ending a running program with status 0", () => {
   ];
 
   for (const [how, end] of endings) {
-    test(how, { timeout: 60000 }, async () => {
+    test(how, {timeout: 60000}, async () => {
       const runId = randomUUID();
-      const app = await launch(display.display, { env: { [MARK]: runId } });
+      const app = await launch(display.display, {env: {[MARK]: runId}});
       try {
         await app.window();
         const programs = processesOfRun(runId).map((p) => p.program.split("/").pop());
         assert.ok(programs.includes("zevrin") && programs.includes("WebKitWebProcess"), `running: ${programs}`);
         await end(app);
-        assert.deepEqual(await app.exit(), { code: 0, signal: null });
+        assert.deepEqual(await app.exit(), {code: 0, signal: null});
         assert.equal(app.stdout, "");
         assert.equal(app.stderr, "", "nothing is logged during a normal run");
         await nothingLeftOf(runId);
@@ -145,7 +156,7 @@ describe("Ctrl+Q after other keys", () => {
   const runId = randomUUID();
   before(async () => {
     display = await startDisplay();
-    app = await launch(display.display, { env: { [MARK]: runId } });
+    app = await launch(display.display, {env: {[MARK]: runId}});
     await app.window();
   });
   after(async () => {
@@ -160,15 +171,16 @@ describe("Ctrl+Q after other keys", () => {
     const seen = await waitFor(async () => {
       const keys = await app.evaluate("seenKeys");
       return keys.includes("F2") && keys;
-    }, { what: "the keys to reach the page" });
-    assert.deepEqual(seen.filter((k) => !["Shift", "Control", "Alt"].includes(k)), ["q", "Q", "w", "F4", "Escape", "F2"]);
+    }, {what: "the keys to reach the page"});
+    assert.deepEqual(
+        seen.filter((k) => !["Shift", "Control", "Alt"].includes(k)), ["q", "Q", "w", "F4", "Escape", "F2"]);
     assert.equal(app.child.exitCode, null);
     assert.deepEqual(await visibleWindowsOf(display.display, app.child.pid), [await app.window()]);
   });
 
   test("then Ctrl+Q ends it with status 0, silently, leaving nothing behind", async () => {
     await app.key("ctrl+q");
-    assert.deepEqual(await app.exit(), { code: 0, signal: null });
+    assert.deepEqual(await app.exit(), {code: 0, signal: null});
     assert.equal(app.stdout, "");
     assert.equal(app.stderr, "");
     await nothingLeftOf(runId);
@@ -181,19 +193,19 @@ describe("a failed start", () => {
   after(async () => display?.stop());
 
   const noDisplay = [
-    ["DISPLAY unset", { DISPLAY: undefined }],
-    ["DISPLAY empty", { DISPLAY: "" }],
-    ["DISPLAY naming a server that does not exist", { DISPLAY: ":4242" }],
+    ["DISPLAY unset", {DISPLAY: undefined}],
+    ["DISPLAY empty", {DISPLAY: ""}],
+    ["DISPLAY naming a server that does not exist", {DISPLAY: ":4242"}],
   ];
   for (const [what, env] of noDisplay) {
-    test(`without a usable display (${what}): one diagnostic line, then abort`, { timeout: 60000 }, async () => {
+    test(`without a usable display (${what}): one diagnostic line, then abort`, {timeout: 60000}, async () => {
       const runId = randomUUID();
       const app = await launch(display.display, {
-        env: { WAYLAND_DISPLAY: undefined, GDK_BACKEND: undefined, [MARK]: runId, ...env },
+        env: {WAYLAND_DISPLAY: undefined, GDK_BACKEND: undefined, [MARK]: runId, ...env},
         inspect: false,
       });
       const result = await app.exit();
-      assert.deepEqual(result, { code: null, signal: "SIGABRT" });
+      assert.deepEqual(result, {code: null, signal: "SIGABRT"});
       assert.equal(app.stdout, "");
       assert.equal(lines(app.stderr).length, 1, `stderr: ${JSON.stringify(app.stderr)}`);
       assert.match(app.stderr, /display/i);
@@ -201,9 +213,9 @@ describe("a failed start", () => {
     });
   }
 
-  test("a setup hook that fails: its error on stderr, abort, no window left", { timeout: 60000 }, async () => {
+  test("a setup hook that fails: its error on stderr, abort, no window left", {timeout: 60000}, async () => {
     const runId = randomUUID();
-    const { child, ended } = start(toolPath("failing_setup"), {
+    const {child, ended} = start(toolPath("failing_setup"), {
       ...process.env,
       DISPLAY: display.display,
       NO_AT_BRIDGE: "1",
@@ -222,8 +234,8 @@ describe("a failed start", () => {
     await nothingLeftOf(runId);
   });
 
-  test("Quit with no event loop running ends the process at once with status 0", { timeout: 60000 }, async () => {
-    const { ended } = start(toolPath("quit_before_loop"), {
+  test("Quit with no event loop running ends the process at once with status 0", {timeout: 60000}, async () => {
+    const {ended} = start(toolPath("quit_before_loop"), {
       ...process.env,
       DISPLAY: display.display,
       NO_AT_BRIDGE: "1",
@@ -239,20 +251,22 @@ describe("starting and quitting again and again", () => {
   before(async () => (display = await startDisplay()));
   after(async () => display?.stop());
 
-  test("20 runs, each ended by Ctrl+Q as soon as its window shows, all end with status 0", { timeout: 300000 }, async () => {
-    const runId = randomUUID();
-    const results = [];
-    for (let i = 0; i < 20; i++) {
-      const app = await launch(display.display, { env: { [MARK]: runId }, inspect: false });
-      try {
-        await app.window();
-        await app.key("ctrl+q");
-        results.push(await app.exit());
-      } finally {
-        app.kill();
-      }
-    }
-    assert.deepEqual(results, Array(20).fill({ code: 0, signal: null }));
-    await nothingLeftOf(runId);
-  });
+  test(
+      "20 runs, each ended by Ctrl+Q as soon as its window shows, all end with status 0", {timeout: 300000},
+      async () => {
+        const runId = randomUUID();
+        const results = [];
+        for (let i = 0; i < 20; i++) {
+          const app = await launch(display.display, {env: {[MARK]: runId}, inspect: false});
+          try {
+            await app.window();
+            await app.key("ctrl+q");
+            results.push(await app.exit());
+          } finally {
+            app.kill();
+          }
+        }
+        assert.deepEqual(results, Array(20).fill({code: 0, signal: null}));
+        await nothingLeftOf(runId);
+      });
 });

@@ -3,11 +3,12 @@
 // typing. Each test resets the counter first, so any one of them runs alone
 // or in any order.
 
-import { describe, it, before, after, beforeEach } from "node:test";
 import assert from "node:assert/strict";
-import { startDisplay, launch, waitFor } from "./harness.mjs";
-import { findAll, startSessionBus } from "./accessibility.mjs";
-import { NOTES, PROMPT, SETTLE, INSTALL_RECORDER, driverFor, quitWithCtrlQ } from "./counter_driver.mjs";
+import {after, before, beforeEach, describe, it} from "node:test";
+
+import {findAll, startSessionBus} from "./accessibility.mjs";
+import {driverFor, INSTALL_RECORDER, NOTES, PROMPT, quitWithCtrlQ, SETTLE} from "./counter_driver.mjs";
+import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 const LABELS = ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"];
 const ROW_CLEARS = LABELS.map((label) => `Clear ${label}`);
@@ -19,7 +20,7 @@ describe("the counter through AT-SPI", () => {
 
   // The page's part of the tree: the web view's document.
   async function pageTree() {
-    const apps = await bus.accessibleTree(app.child.pid, { page: true });
+    const apps = await bus.accessibleTree(app.child.pid, {page: true});
     assert.equal(apps.length, 1, "the process is one accessible application");
     const [documentNode] = findAll(apps[0], (node) => node.role === "document web");
     return documentNode;
@@ -30,12 +31,12 @@ describe("the counter through AT-SPI", () => {
     let last;
     try {
       await waitFor(
-        async () => {
-          const tree = await pageTree();
-          last = tree && read(tree);
-          return JSON.stringify(last) === JSON.stringify(expected);
-        },
-        { timeout: SETTLE, interval: 200, what },
+          async () => {
+            const tree = await pageTree();
+            last = tree && read(tree);
+            return JSON.stringify(last) === JSON.stringify(expected);
+          },
+          {timeout: SETTLE, interval: 200, what},
       );
     } catch {
       assert.deepEqual(last, expected, what);
@@ -44,26 +45,26 @@ describe("the counter through AT-SPI", () => {
 
   const buttons = (tree) => findAll(tree, (node) => node.role === "push button").map((node) => node.name);
   const entries = (tree) =>
-    findAll(tree, (node) => node.role === "entry").map((node) => [node.attributes.id, node.name, node.text]);
+      findAll(tree, (node) => node.role === "entry").map((node) => [node.attributes.id, node.name, node.text]);
   const statusBars = (tree) => findAll(tree, (node) => node.role === "status bar");
 
   // The live region as announced: its politeness, and the text of what it holds.
   const liveRegion = (tree) =>
-    statusBars(tree).map((bar) => ({
-      live: bar.attributes.live,
-      atomic: bar.attributes.atomic,
-      children: bar.children.map((child) => ({
-        role: child.role,
-        text: child.text ?? child.name,
-        containerLive: child.attributes["container-live"],
-      })),
-    }));
+      statusBars(tree).map((bar) => ({
+                             live: bar.attributes.live,
+                             atomic: bar.attributes.atomic,
+                             children: bar.children.map((child) => ({
+                                                          role: child.role,
+                                                          text: child.text ?? child.name,
+                                                          containerLive: child.attributes["container-live"],
+                                                        })),
+                           }));
 
   before(async () => {
     display = await startDisplay();
     bus = await startSessionBus();
     app = run.app = await launch(display.display, {
-      env: { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address },
+      env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address},
     });
     await app.evaluate(INSTALL_RECORDER);
     // The web view's tree is published a little after the page loads.
@@ -87,36 +88,36 @@ describe("the counter through AT-SPI", () => {
 
   it("names each count field by its label and each clear button by what it clears", async () => {
     await treeShows(
-      entries,
-      NOTES.map((note, index) => [`input_${note}`, LABELS[index], "0"]),
-      "six entries named by their labels, each holding 0",
+        entries,
+        NOTES.map((note, index) => [`input_${note}`, LABELS[index], "0"]),
+        "six entries named by their labels, each holding 0",
     );
     await treeShows(buttons, ROW_CLEARS, "the six row clear buttons, no total clear button");
 
     await app.type("3");
     await treeShows(buttons, [...ROW_CLEARS, "Clear all"], "the row clear buttons and Clear all");
     await treeShows(
-      (tree) => entries(tree)[0],
-      ["input_5000", "රු5,000", "3"],
-      "the 5000 entry holding the typed 3",
+        (tree) => entries(tree)[0],
+        ["input_5000", "රු5,000", "3"],
+        "the 5000 entry holding the typed 3",
     );
     // What is drawn stays the × sign.
     assert.deepEqual(
-      await app.evaluate(`[...document.querySelectorAll("#app button")].map((button) => button.textContent)`),
-      ["\u00d7", "\u00d7", "\u00d7", "\u00d7", "\u00d7", "\u00d7", "\u00d7"],
+        await app.evaluate(`[...document.querySelectorAll("#app button")].map((button) => button.textContent)`),
+        ["\u00d7", "\u00d7", "\u00d7", "\u00d7", "\u00d7", "\u00d7", "\u00d7"],
     );
   });
 
   it("holds the prompt, then each new total, in one polite live region", async () => {
-    const region = (text, withButton) => [
-      {
-        live: "polite",
-        atomic: "true",
-        children: [
-          { role: "heading", text, containerLive: "polite" },
-          ...(withButton ? [{ role: "push button", text: "Clear all", containerLive: "polite" }] : []),
-        ],
-      },
+    const region = (text, withButton) =>
+        [{
+          live: "polite",
+          atomic: "true",
+          children: [
+            {role: "heading", text, containerLive: "polite"},
+            ...(withButton ? [{role: "push button", text: "Clear all", containerLive: "polite"}] : []),
+          ],
+        },
     ];
     await treeShows(liveRegion, region(PROMPT, false), "the prompt in the live region");
 

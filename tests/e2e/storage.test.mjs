@@ -3,18 +3,19 @@
 // The desktop's shared caches (the GL driver's shaders, dconf, fontconfig) are
 // the system's, written for any program that draws.
 
-import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { randomUUID } from "node:crypto";
-import { startDisplay, launch, waitFor, MARK, nothingLeftOf } from "./harness.mjs";
+import {randomUUID} from "node:crypto";
+import {mkdtempSync, readdirSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, describe, it} from "node:test";
+
+import {launch, MARK, nothingLeftOf, startDisplay, waitFor} from "./harness.mjs";
 
 function filesUnder(folder) {
-  return readdirSync(folder, { recursive: true, withFileTypes: true })
-    .filter((entry) => !entry.isDirectory())
-    .map((entry) => join(entry.path ?? entry.parentPath, entry.name));
+  return readdirSync(folder, {recursive: true, withFileTypes: true})
+      .filter((entry) => !entry.isDirectory())
+      .map((entry) => join(entry.path ?? entry.parentPath, entry.name));
 }
 
 describe("a run of zevrin", () => {
@@ -26,7 +27,7 @@ describe("a run of zevrin", () => {
   });
   after(async () => {
     await display?.stop();
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    rmSync(home, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
   });
 
   it("leaves nothing of its own in the home, cache, data and configuration folders", async () => {
@@ -43,24 +44,24 @@ describe("a run of zevrin", () => {
     });
     // Typing replaces the start "0" once the focused field has selected it.
     await waitFor(
-      () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
-      { what: "the 5000 field's selected 0" },
+        () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
+        {what: "the 5000 field's selected 0"},
     );
     await app.type("42");
     await waitFor(
-      async () => (await app.evaluate(`document.querySelector(".result h1").textContent`)) === "රු210,000",
-      { what: "the typed count's total" },
+        async () => (await app.evaluate(`document.querySelector(".result h1").textContent`)) === "රු210,000",
+        {what: "the typed count's total"},
     );
     // What a page could keep: storage, cookies and caches.
     await app.evaluate(`try { localStorage.setItem("k", "v"); } catch {} document.cookie = "c=1"; 0`);
     await app.key("ctrl+q");
-    assert.deepEqual(await app.exit(), { code: 0, signal: null });
+    assert.deepEqual(await app.exit(), {code: 0, signal: null});
     // The engine's helper processes may write until they end.
     await nothingLeftOf(runId);
     const shared = new RegExp(`^${home}/cache/(mesa_shader_cache|dconf|fontconfig)/`);
     assert.deepEqual(
-      filesUnder(home).filter((file) => !shared.test(file)),
-      [],
+        filesUnder(home).filter((file) => !shared.test(file)),
+        [],
     );
   });
 });

@@ -6,11 +6,12 @@
 // backend has no seat, so GDK prints "gdk_seat_get_keyboard" criticals there:
 // they come from the compositor's set-up, not from the program.
 
-import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
-import { join } from "node:path";
-import { startCompositor, launch, waitFor, sourceDir } from "./harness.mjs";
+import {readdirSync} from "node:fs";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+
+import {launch, sourceDir, startCompositor, waitFor} from "./harness.mjs";
 
 const TITLE = "සෙව්රින්";
 const START_URL = "app://localhost/index.html";
@@ -20,7 +21,7 @@ const DESKTOP_FILES = readdirSync(join(sourceDir, "data")).filter((name) => name
 /// { object, args } with the argument text as printed.
 function requests(log, iface, request) {
   const pattern = new RegExp(String.raw`-> ${iface}@(\d+)\.${request}\((.*)\)$`, "gm");
-  return [...log.matchAll(pattern)].map(([, object, args]) => ({ object: +object, args }));
+  return [...log.matchAll(pattern)].map(([, object, args]) => ({object: +object, args}));
 }
 
 describe("on a Wayland compositor", () => {
@@ -28,7 +29,7 @@ describe("on a Wayland compositor", () => {
 
   before(async () => {
     compositor = await startCompositor();
-    app = await launch(null, { env: { ...compositor.env, WAYLAND_DEBUG: "client" } });
+    app = await launch(null, {env: {...compositor.env, WAYLAND_DEBUG: "client"}});
     // The window is mapped by now, but its requests may still be on their way to the log.
     await waitFor(() => requests(app.stderr, "xdg_toplevel", "set_app_id").length > 0, {
       what: "the top-level's app id",

@@ -3,23 +3,24 @@
 // and a real click on the menu. GTK's accessibility tree (AT-SPI on a private
 // session bus) tells which widgets the window holds.
 
-import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { promisify } from "node:util";
-import { inflateSync } from "node:zlib";
-import { startDisplay, launch, waitFor, sourceDir, visibleWindowsOf } from "./harness.mjs";
-import { findAll, startSessionBus } from "./accessibility.mjs";
+import {execFile} from "node:child_process";
+import {readFileSync} from "node:fs";
+import {join} from "node:path";
+import {after, before, describe, test} from "node:test";
+import {promisify} from "node:util";
+import {inflateSync} from "node:zlib";
+
+import {findAll, startSessionBus} from "./accessibility.mjs";
+import {launch, sourceDir, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
 
 const run = promisify(execFile);
 const TITLE = "සෙව්රින්";
 const START_URL = "app://localhost/index.html";
 
 async function x11(display, program, ...args) {
-  const { stdout } = await run(program, args, {
-    env: { ...process.env, DISPLAY: display, LC_ALL: "C.UTF-8" },
+  const {stdout} = await run(program, args, {
+    env: {...process.env, DISPLAY: display, LC_ALL: "C.UTF-8"},
     encoding: program === "import" ? "buffer" : "utf8",
     maxBuffer: 64 * 1024 * 1024,
   });
@@ -29,7 +30,7 @@ async function x11(display, program, ...args) {
 async function geometryOf(display, id) {
   const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
   const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
-  return { x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT };
+  return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
 }
 
 /// A window's pixels from the X server: { width, height, at(x, y) -> [r, g, b] }.
@@ -39,7 +40,7 @@ async function screenshot(display, id) {
   const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(ppm.subarray(0, 64).toString("latin1"));
   const [, width, height] = header.map(Number);
   const pixels = ppm.subarray(header[0].length);
-  return { width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)] };
+  return {width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)]};
 }
 
 /// Groups of consecutive indices in [from, to) whose `inked(i)` holds, split
@@ -52,8 +53,10 @@ function runs(from, to, inked, gap = 1) {
       quiet++;
       continue;
     }
-    if (quiet >= gap) groups.push({ start: i, end: i });
-    else groups.at(-1).end = i;
+    if (quiet >= gap)
+      groups.push({start: i, end: i});
+    else
+      groups.at(-1).end = i;
     quiet = 0;
   }
   return groups;
@@ -61,14 +64,22 @@ function runs(from, to, inked, gap = 1) {
 
 /// Where text is drawn in a picture of a flat background: the rows holding
 /// text, and for each of them the horizontal groups of marks.
-function inkLayout(shot, { inset = 3, wordGap = 12 } = {}) {
+function inkLayout(shot, {inset = 3, wordGap = 12} = {}) {
   const background = shot.at(inset, inset);
   const differs = (x, y) => shot.at(x, y).reduce((sum, c, i) => sum + Math.abs(c - background[i]), 0) > 90;
   const xs = [inset, shot.width - inset];
-  const rowInked = (y) => { for (let x = xs[0]; x < xs[1]; x++) if (differs(x, y)) return true; return false; };
+  const rowInked = (y) => {
+    for (let x = xs[0]; x < xs[1]; x++)
+      if (differs(x, y)) return true;
+    return false;
+  };
   return runs(inset, shot.height - inset, rowInked, 3).map((row) => {
-    const columnInked = (x) => { for (let y = row.start; y <= row.end; y++) if (differs(x, y)) return true; return false; };
-    return { ...row, words: runs(xs[0], xs[1], columnInked, wordGap) };
+    const columnInked = (x) => {
+      for (let y = row.start; y <= row.end; y++)
+        if (differs(x, y)) return true;
+      return false;
+    };
+    return {...row, words: runs(xs[0], xs[1], columnInked, wordGap)};
   });
 }
 
@@ -100,12 +111,14 @@ function decodePng(bytes) {
       const b = y > 0 ? out[(y - 1) * stride + i] : 0;
       const c = i >= 4 && y > 0 ? out[(y - 1) * stride + i - 4] : 0;
       const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a :
+          Math.abs(p - b) <= Math.abs(p - c)                                                 ? b :
+                                                                                               c;
       const predictor = [0, a, b, (a + b) >> 1, paeth][filter];
       out[y * stride + i] = (line[i] + predictor) & 0xff;
     }
   }
-  return { width, height, rgba: out };
+  return {width, height, rgba: out};
 }
 
 /// The images of _NET_WM_ICON: [{ width, height, argb: [...] }].
@@ -114,9 +127,9 @@ async function windowIcons(display, id) {
   assert.match(out, /^_NET_WM_ICON = \d/, "the window has an icon");
   const numbers = out.slice(out.indexOf("=") + 1).split(",").map(Number);
   const icons = [];
-  for (let i = 0; i + 2 <= numbers.length; ) {
+  for (let i = 0; i + 2 <= numbers.length;) {
     const [width, height] = numbers.slice(i, i + 2);
-    icons.push({ width, height, argb: numbers.slice(i + 2, i + 2 + width * height) });
+    icons.push({width, height, argb: numbers.slice(i + 2, i + 2 + width * height)});
     i += 2 + width * height;
   }
   return icons;
@@ -142,7 +155,7 @@ describe("the main window", () => {
     display = await startDisplay();
     bus = await startSessionBus();
     app = await launch(display.display, {
-      env: { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address },
+      env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address},
     });
     id = await app.window();
     // The accessibility bridge registers the window a little after it maps.
@@ -160,8 +173,8 @@ describe("the main window", () => {
   test("is titled with the product's name in Sinhala script", async () => {
     assert.equal((await x11(display.display, "xdotool", "getwindowname", id)).replace(/\n$/, ""), TITLE);
     assert.equal(
-      (await x11(display.display, "xprop", "-id", id, "-notype", "_NET_WM_NAME")).trim(),
-      `_NET_WM_NAME = "${TITLE}"`,
+        (await x11(display.display, "xprop", "-id", id, "-notype", "_NET_WM_NAME")).trim(),
+        `_NET_WM_NAME = "${TITLE}"`,
     );
     const frames = (await tree()).children.filter((n) => n.role === "frame");
     assert.deepEqual(frames.map((f) => f.name), [TITLE]);
@@ -180,8 +193,8 @@ describe("the main window", () => {
   test("is the process's only visible top-level window", async () => {
     assert.deepEqual(await visibleWindowsOf(app.display, app.child.pid), [id]);
     assert.deepEqual(
-      (await tree()).children.filter((n) => n.states.includes("visible")).map((n) => n.role),
-      ["frame"],
+        (await tree()).children.filter((n) => n.states.includes("visible")).map((n) => n.role),
+        ["frame"],
     );
   });
 
@@ -221,7 +234,7 @@ describe("the main window", () => {
           keys: [""],
           children: [
             // mnemonic;sequence;accelerator: the accelerator is Control+Q.
-            { role: "menu item", name: "Quit", enabled: true, keys: [";;<Primary>q"], children: [] },
+            {role: "menu item", name: "Quit", enabled: true, keys: [";;<Primary>q"], children: []},
           ],
         },
       ],
@@ -236,13 +249,13 @@ describe("the main window", () => {
     assert.ok(barHeight > 0, `the page is ${page.height} px high`);
     assert.equal(page.width, 600);
     assert.deepEqual(
-      [bar.box.x - geometry.x, bar.box.y - geometry.y, bar.box.width, bar.box.height],
-      [0, 0, 600, barHeight],
+        [bar.box.x - geometry.x, bar.box.y - geometry.y, bar.box.width, bar.box.height],
+        [0, 0, 600, barHeight],
     );
     // Nothing but the label "Zevrin" is drawn on the bar, at its left end.
     const shot = await screenshot(display.display, id);
-    const barOnly = { width: shot.width, height: barHeight, at: shot.at };
-    const rows = inkLayout(barOnly, { inset: 2, wordGap: 20 });
+    const barOnly = {width: shot.width, height: barHeight, at: shot.at};
+    const rows = inkLayout(barOnly, {inset: 2, wordGap: 20});
     assert.equal(rows.length, 1, "one line of text on the menu bar");
     assert.equal(rows[0].words.length, 1, "one label on the menu bar");
     assert.ok(rows[0].words[0].end < 100, `the label ends at x = ${rows[0].words[0].end}`);
@@ -259,7 +272,7 @@ describe("the main window", () => {
     const popups = await waitFor(async () => {
       const windows = await visibleWindowsOf(app.display, app.child.pid);
       return windows.length === 2 && windows.filter((w) => w !== id);
-    }, { what: "the menu's window" });
+    }, {what: "the menu's window"});
     const popup = await geometryOf(display.display, popups[0]);
     assert.equal(popup.y, zevrin.box.y + zevrin.box.height, "the menu opens under its label");
     assert.ok(popup.x >= geometry.x && popup.x + popup.width <= geometry.x + 600, "the menu lies within the window");
@@ -267,25 +280,26 @@ describe("the main window", () => {
     const [quit] = await waitFor(async () => {
       const items = findAll((await tree()).children[0], (n) => n.role === "menu item");
       return items.length > 0 && items.every((n) => n.states.includes("showing")) && items;
-    }, { what: "the shown Quit item" });
+    }, {what: "the shown Quit item"});
     assert.equal(quit.name, "Quit");
     assert.ok(
-      quit.box.y >= popup.y && quit.box.y + quit.box.height <= popup.y + popup.height,
-      "Quit lies within the menu",
+        quit.box.y >= popup.y && quit.box.y + quit.box.height <= popup.y + popup.height,
+        "Quit lies within the menu",
     );
 
     // One row of text: the item's label at the left, its accelerator at the right.
     const rows = await waitFor(async () => {
       const layout = inkLayout(await screenshot(display.display, popups[0]));
       return layout.length > 0 && layout;
-    }, { what: "the menu to be drawn" });
+    }, {what: "the menu to be drawn"});
     assert.equal(rows.length, 1, `rows of text in the menu: ${JSON.stringify(rows)}`);
     assert.equal(rows[0].words.length, 2, `groups of marks in the row: ${JSON.stringify(rows[0].words)}`);
     const [label, accelerator] = rows[0].words;
     assert.ok(label.start < popup.width / 3 && accelerator.end > (popup.width * 2) / 3);
 
     await app.xdotool("key", "Escape");
-    await waitFor(async () => (await visibleWindowsOf(app.display, app.child.pid)).length === 1, { what: "the menu to close" });
+    await waitFor(
+        async () => (await visibleWindowsOf(app.display, app.child.pid)).length === 1, {what: "the menu to close"});
     assert.equal(app.child.exitCode, null, "closing the menu does not end the program");
   });
 });
@@ -295,7 +309,7 @@ describe("extra command-line arguments", () => {
 
   before(async () => {
     display = await startDisplay();
-    app = await launch(display.display, { args: ["--foo", "bar", "app://elsewhere"] });
+    app = await launch(display.display, {args: ["--foo", "bar", "app://elsewhere"]});
   });
 
   after(async () => {

@@ -5,17 +5,16 @@
 // server ended by a real Ctrl+Q, and removal with apt. Last, a second build in
 // another folder must give the same packages, byte for byte.
 
-import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import {
-  chmodSync, closeSync, copyFileSync, existsSync, lstatSync, mkdirSync, mkdtempSync, openSync, readFileSync,
-  readdirSync, rmSync,
-} from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { launch, startDisplay } from "../e2e/harness.mjs";
-import { appId, installedFiles, projectVersion, run, sourceDir } from "./support.mjs";
+import {spawnSync} from "node:child_process";
+import {chmodSync, closeSync, copyFileSync, existsSync, lstatSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync,} from "node:fs";
+import {tmpdir} from "node:os";
+import {dirname, join} from "node:path";
+import {after, before, describe, it} from "node:test";
+
+import {launch, startDisplay} from "../e2e/harness.mjs";
+
+import {appId, installedFiles, projectVersion, run, sourceDir} from "./support.mjs";
 
 const architecture = run("dpkg", ["--print-architecture"]).stdout.trim();
 const debName = (name) => `${name}_${projectVersion}_${architecture}.deb`;
@@ -30,7 +29,7 @@ const expectedFiles = [
 ].sort();
 
 function mustRun(program, args, options) {
-  const result = run(program, args, { maxBuffer: 256 * 1024 * 1024, ...options });
+  const result = run(program, args, {maxBuffer: 256 * 1024 * 1024, ...options});
   assert.equal(result.status, 0, `${program} ${args.join(" ")} failed:\n${result.stdout}${result.stderr}`);
   return result.stdout;
 }
@@ -39,12 +38,12 @@ function mustRun(program, args, options) {
 /// ignored, as they are in the working tree) and Bootstrap's sheet from npm.
 function copySources(tree) {
   const files = mustRun("git", ["-C", sourceDir, "ls-files", "-z", "--cached", "--others", "--exclude-standard"])
-    .split("\0")
-    .filter(Boolean);
+                    .split("\0")
+                    .filter(Boolean);
   for (const file of [...files, bootstrapSheet]) {
     const from = join(sourceDir, file);
-    if (!existsSync(from)) continue; // deleted in the working tree
-    mkdirSync(dirname(join(tree, file)), { recursive: true });
+    if (!existsSync(from)) continue;  // deleted in the working tree
+    mkdirSync(dirname(join(tree, file)), {recursive: true});
     copyFileSync(from, join(tree, file));
   }
 }
@@ -56,7 +55,7 @@ function buildPackage(folder, name) {
   copySources(tree);
   const log = join(folder, "build.log");
   const output = openSync(log, "w");
-  const result = spawnSync("dpkg-buildpackage", ["-us", "-uc", "-b"], { cwd: tree, stdio: ["ignore", output, output] });
+  const result = spawnSync("dpkg-buildpackage", ["-us", "-uc", "-b"], {cwd: tree, stdio: ["ignore", output, output]});
   closeSync(output);
   if (result.error) throw result.error;
   if (result.status !== 0) {
@@ -68,40 +67,34 @@ function buildPackage(folder, name) {
 /// The paths that a .deb's data archive holds, folders ending in "/", from
 /// `dpkg-deb -c` ("./usr/bin/zevrin" becomes "/usr/bin/zevrin").
 function packagedPaths(deb) {
-  return mustRun("dpkg-deb", ["-c", deb])
-    .split("\n")
-    .filter(Boolean)
-    .map((line) => {
-      const path = line.slice(line.indexOf("./") + 1);
-      return line.startsWith("d") && !path.endsWith("/") ? path + "/" : path;
-    });
+  return mustRun("dpkg-deb", ["-c", deb]).split("\n").filter(Boolean).map((line) => {
+    const path = line.slice(line.indexOf("./") + 1);
+    return line.startsWith("d") && !path.endsWith("/") ? path + "/" : path;
+  });
 }
 
 /// The paragraphs of a deb822 file (debian/copyright): maps from field to value,
 /// continuation lines joined with "\n".
 function paragraphs(text) {
-  return text
-    .split(/\n\s*\n/)
-    .filter((block) => block.trim())
-    .map((block) => {
-      const fields = new Map();
-      let last;
-      for (const line of block.split("\n")) {
-        if (/^\s/.test(line)) fields.set(last, `${fields.get(last)}\n${line.trim()}`);
-        else {
-          const at = line.indexOf(":");
-          last = line.slice(0, at);
-          fields.set(last, line.slice(at + 1).trim());
-        }
+  return text.split(/\n\s*\n/).filter((block) => block.trim()).map((block) => {
+    const fields = new Map();
+    let last;
+    for (const line of block.split("\n")) {
+      if (/^\s/.test(line))
+        fields.set(last, `${fields.get(last)}\n${line.trim()}`);
+      else {
+        const at = line.indexOf(":");
+        last = line.slice(0, at);
+        fields.set(last, line.slice(at + 1).trim());
       }
-      return fields;
-    });
+    }
+    return fields;
+  });
 }
 
 const words = (text) => text.replace(/^\.$/gm, "").split(/\s+/).filter(Boolean).join(" ");
 
-const isInstalled = (name) =>
-  run("dpkg-query", ["-W", "-f=${Status}", name]).stdout.trim() === "install ok installed";
+const isInstalled = (name) => run("dpkg-query", ["-W", "-f=${Status}", name]).stdout.trim() === "install ok installed";
 
 describe("dpkg-buildpackage -us -uc -b", () => {
   let folder;
@@ -122,15 +115,15 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     const unpackedDebug = join(folder, "unpacked-dbgsym");
     mustRun("dpkg-deb", ["-x", join(folder, debName("zevrin-dbgsym")), unpackedDebug]);
     debugFiles = packagedPaths(join(folder, debName("zevrin-dbgsym")))
-      .filter((path) => path.endsWith(".debug"))
-      .map((path) => join(unpackedDebug, path));
+                     .filter((path) => path.endsWith(".debug"))
+                     .map((path) => join(unpackedDebug, path));
   });
-  after(() => folder && rmSync(folder, { recursive: true, force: true }));
+  after(() => folder && rmSync(folder, {recursive: true, force: true}));
 
   it(`makes ${debName("zevrin")} and ${debName("zevrin-dbgsym")} beside the sources`, () => {
     assert.deepEqual(
-      readdirSync(folder).filter((file) => file.endsWith(".deb")).sort(),
-      [debName("zevrin-dbgsym"), debName("zevrin")],
+        readdirSync(folder).filter((file) => file.endsWith(".deb")).sort(),
+        [debName("zevrin-dbgsym"), debName("zevrin")],
     );
   });
 
@@ -158,8 +151,8 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     assert.ok(depends.includes("fonts-lklug-sinhala | fonts-noto-core"), depends.join(", "));
     for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libbrotli1"])
       assert.ok(
-        depends.some((dependency) => dependency.split(" ")[0] === library),
-        `${library} in ${depends.join(", ")}`,
+          depends.some((dependency) => dependency.split(" ")[0] === library),
+          `${library} in ${depends.join(", ")}`,
       );
   });
 
@@ -174,8 +167,8 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     assert.doesNotMatch(sections, /\.symtab|\.debug_/);
     const buildId = mustRun("readelf", ["-n", program()]).match(/Build ID: ([0-9a-f]+)/)[1];
     assert.deepEqual(
-      debugFiles.map((file) => file.split("/.build-id/")[1]),
-      [`${buildId.slice(0, 2)}/${buildId.slice(2)}.debug`],
+        debugFiles.map((file) => file.split("/.build-id/")[1]),
+        [`${buildId.slice(0, 2)}/${buildId.slice(2)}.debug`],
     );
   });
 
@@ -189,10 +182,9 @@ describe("dpkg-buildpackage -us -uc -b", () => {
 
   it("is hardened: hardening-check answers yes on every line", () => {
     const result = run("hardening-check", [program()]);
-    const answers = result.stdout
-      .split("\n")
-      .filter((line) => line.startsWith(" "))
-      .map((line) => line.trim().split(/: (.*)/).slice(0, 2));
+    const answers = result.stdout.split("\n")
+                        .filter((line) => line.startsWith(" "))
+                        .map((line) => line.trim().split(/: (.*)/).slice(0, 2));
     assert.equal(answers.length, 7, result.stdout);
     for (const [check, answer] of answers) {
       // hardening-check recognises only the probe loop of a variable-sized stack
@@ -206,10 +198,10 @@ describe("dpkg-buildpackage -us -uc -b", () => {
 
   it("was compiled, every unit of it, with stack-clash and control-flow protection", () => {
     // GCC records its code-generation options in each compilation unit's producer.
-    const units = debugFiles.flatMap((file) =>
-      mustRun("readelf", ["--debug-dump=info", "--dwarf-depth=1", file])
-        .split("\n")
-        .filter((line) => line.includes("DW_AT_producer")),
+    const units = debugFiles.flatMap(
+        (file) => mustRun("readelf", ["--debug-dump=info", "--dwarf-depth=1", file])
+                      .split("\n")
+                      .filter((line) => line.includes("DW_AT_producer")),
     );
     assert.ok(units.length >= 10, `${units.length} compilation units`);
     for (const producer of units) {
@@ -225,8 +217,8 @@ describe("dpkg-buildpackage -us -uc -b", () => {
 
     it("is in the machine-readable format", () => {
       assert.equal(
-        copyright()[0].get("Format"),
-        "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+          copyright()[0].get("Format"),
+          "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
       );
     });
 
@@ -251,24 +243,21 @@ describe("dpkg-buildpackage -us -uc -b", () => {
 
   const root = process.getuid?.() === 0;
   const alreadyThere = isInstalled("zevrin");
-  const skip = !root
-    ? "installing a package with apt needs root: run the install tests as root to check it"
-    : alreadyThere
-      ? "zevrin is installed on this machine already: remove it (apt-get purge zevrin) to let this test install its own"
-      : false;
+  const skip = !root ?
+      "installing a package with apt needs root: run the install tests as root to check it" :
+      alreadyThere ?
+      "zevrin is installed on this machine already: remove it (apt-get purge zevrin) to let this test install its own" :
+      false;
 
-  describe("installed with apt", { skip }, () => {
-    const apt = (...args) =>
-      mustRun("apt-get", ["-y", "-q", "--no-install-recommends", ...args], {
-        env: { ...process.env, DEBIAN_FRONTEND: "noninteractive" },
-      });
+  describe("installed with apt", {skip}, () => {
+    const apt = (...args) => mustRun("apt-get", ["-y", "-q", "--no-install-recommends", ...args], {
+      env: {...process.env, DEBIAN_FRONTEND: "noninteractive"},
+    });
     let listed;
 
     before(() => {
       apt("install", deb);
-      listed = mustRun("dpkg", ["-L", "zevrin"])
-        .split("\n")
-        .filter((path) => path && path !== "/.");
+      listed = mustRun("dpkg", ["-L", "zevrin"]).split("\n").filter((path) => path && path !== "/.");
     });
     after(() => {
       if (isInstalled("zevrin")) run("apt-get", ["-y", "-q", "purge", "zevrin"]);
@@ -302,11 +291,11 @@ describe("dpkg-buildpackage -us -uc -b", () => {
           XDG_CACHE_HOME: join(home, "cache"),
           XDG_DATA_HOME: join(home, "data"),
         };
-        assert.equal(mustRun("sh", ["-c", `command -v ${key("Exec")}`], { env }).trim(), "/usr/bin/zevrin");
+        assert.equal(mustRun("sh", ["-c", `command -v ${key("Exec")}`], {env}).trim(), "/usr/bin/zevrin");
         // Resolves once the page has loaded from the program's packaged content.
-        app = await launch(screen.display, { program: key("Exec"), env });
+        app = await launch(screen.display, {program: key("Exec"), env});
         const properties = mustRun("xprop", ["-id", await app.window(), "WM_CLASS", "_NET_WM_NAME"], {
-          env: { ...process.env, DISPLAY: screen.display },
+          env: {...process.env, DISPLAY: screen.display},
         });
         const [, instance, className] = properties.match(/WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)"/);
         assert.equal(instance, key("StartupWMClass"), properties);
@@ -314,11 +303,11 @@ describe("dpkg-buildpackage -us -uc -b", () => {
         assert.match(properties, /_NET_WM_NAME\(UTF8_STRING\) = "සෙව්රින්"/);
 
         await app.key("ctrl+q");
-        assert.deepEqual(await app.exit(), { code: 0, signal: null }, app.stderr);
+        assert.deepEqual(await app.exit(), {code: 0, signal: null}, app.stderr);
       } finally {
         app?.kill();
         await screen.stop();
-        rmSync(home, { recursive: true, force: true });
+        rmSync(home, {recursive: true, force: true});
       }
     });
 
@@ -342,7 +331,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
       again = mkdtempSync(join(tmpdir(), "zevrin-deb-again-"));
       buildPackage(again, `zevrin-${projectVersion}`);
     });
-    after(() => again && rmSync(again, { recursive: true, force: true }));
+    after(() => again && rmSync(again, {recursive: true, force: true}));
 
     for (const name of ["zevrin", "zevrin-dbgsym"]) {
       it(`gives ${debName(name)} byte for byte the same`, () => {
@@ -350,8 +339,8 @@ describe("dpkg-buildpackage -us -uc -b", () => {
         const second = readFileSync(join(again, debName(name)));
         const differsAt = first.findIndex((byte, index) => byte !== second[index]);
         assert.ok(
-          first.equals(second),
-          `${first.length} and ${second.length} bytes, first difference at byte ${differsAt}`,
+            first.equals(second),
+            `${first.length} and ${second.length} bytes, first difference at byte ${differsAt}`,
         );
       });
     }

@@ -5,18 +5,19 @@
 // Uses the build folder ZEVRIN_BUILD_DIR (default: build/ beside the sources),
 // which must have been configured and built; it installs into temporary folders.
 
-import { describe, it, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, relative } from "node:path";
-import { appId, buildDir, installedFiles as expectedFiles, projectVersion, requireBuiltPackaging, run, sourceDir } from "./support.mjs";
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join, relative} from "node:path";
+import {after, before, describe, it} from "node:test";
+
+import {appId, buildDir, installedFiles as expectedFiles, projectVersion, requireBuiltPackaging, run, sourceDir} from "./support.mjs";
 
 /// Installs into a new temporary DESTDIR; returns that folder.
 function installInto(prefix) {
   const destdir = mkdtempSync(join(tmpdir(), "zevrin-install-"));
   const result = run("cmake", ["--install", buildDir, "--prefix", prefix], {
-    env: { ...process.env, DESTDIR: destdir },
+    env: {...process.env, DESTDIR: destdir},
   });
   assert.equal(result.status, 0, `cmake --install failed:\n${result.stdout}${result.stderr}`);
   return destdir;
@@ -27,16 +28,17 @@ function walk(root) {
   const files = [];
   const folders = [];
   const visit = (folder) => {
-    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    for (const entry of readdirSync(folder, {withFileTypes: true})) {
       const path = join(folder, entry.name);
       if (entry.isDirectory()) {
         folders.push(relative(root, path));
         visit(path);
-      } else files.push(relative(root, path));
+      } else
+        files.push(relative(root, path));
     }
   };
   visit(root);
-  return { files: files.sort(), folders: folders.sort() };
+  return {files: files.sort(), folders: folders.sort()};
 }
 
 /// The keys of a desktop entry's [Desktop Entry] group.
@@ -44,7 +46,8 @@ function desktopEntry(text) {
   const keys = new Map();
   let inGroup = false;
   for (const line of text.split("\n")) {
-    if (line.startsWith("[")) inGroup = line === "[Desktop Entry]";
+    if (line.startsWith("["))
+      inGroup = line === "[Desktop Entry]";
     else if (inGroup && line.includes("=") && !line.startsWith("#")) {
       const at = line.indexOf("=");
       keys.set(line.slice(0, at), line.slice(at + 1));
@@ -57,7 +60,7 @@ function desktopEntry(text) {
 function pngHeader(bytes) {
   assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], "PNG signature");
   assert.equal(bytes.toString("latin1", 12, 16), "IHDR");
-  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), colourType: bytes[25] };
+  return {width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), colourType: bytes[25]};
 }
 
 /// Issue lines of appstreamcli's text report that are errors or warnings.
@@ -71,17 +74,17 @@ describe("cmake --install", () => {
     it(`installs exactly the expected files under --prefix ${prefix}`, () => {
       const destdir = installInto(prefix);
       try {
-        const { files, folders } = walk(destdir);
+        const {files, folders} = walk(destdir);
         const under = prefix.slice(1);
         assert.deepEqual(files, expectedFiles.map((file) => join(under, file)).sort());
         // No folder without an installed file in it.
         for (const folder of folders)
           assert.ok(
-            files.some((file) => file.startsWith(folder + "/")),
-            `empty folder ${folder} in the install`,
+              files.some((file) => file.startsWith(folder + "/")),
+              `empty folder ${folder} in the install`,
           );
       } finally {
-        rmSync(destdir, { recursive: true, force: true });
+        rmSync(destdir, {recursive: true, force: true});
       }
     });
   }
@@ -96,7 +99,7 @@ describe("installed under /usr", () => {
     destdir = installInto("/usr");
     usr = join(destdir, "usr");
   });
-  after(() => rmSync(destdir, { recursive: true, force: true }));
+  after(() => rmSync(destdir, {recursive: true, force: true}));
 
   it("gives the program execute permission and the data files read permission only", () => {
     for (const file of expectedFiles) {
@@ -107,22 +110,22 @@ describe("installed under /usr", () => {
 
   describe("icons", () => {
     const pngIcons = [
-      { size: 16, file: `share/icons/hicolor/16x16/apps/${appId}.png` },
-      { size: 32, file: `share/icons/hicolor/32x32/apps/${appId}.png` },
-      { size: 64, file: `share/icons/hicolor/64x64/apps/${appId}.png` },
+      {size: 16, file: `share/icons/hicolor/16x16/apps/${appId}.png`},
+      {size: 32, file: `share/icons/hicolor/32x32/apps/${appId}.png`},
+      {size: 64, file: `share/icons/hicolor/64x64/apps/${appId}.png`},
     ];
-    for (const { size, file } of pngIcons) {
+    for (const {size, file} of pngIcons) {
       it(`${size}x${size} is a ${size} by ${size} PNG with alpha`, () => {
         const header = pngHeader(readFileSync(installed(file)));
-        assert.deepEqual(header, { width: size, height: size, colourType: 6 });
+        assert.deepEqual(header, {width: size, height: size, colourType: 6});
       });
     }
 
     const copies = [
-      { file: `share/icons/hicolor/64x64/apps/${appId}.png`, source: "ui/img/icons/icon.png" },
-      { file: `share/icons/hicolor/scalable/apps/${appId}.svg`, source: "data/icons/zevrin.svg" },
+      {file: `share/icons/hicolor/64x64/apps/${appId}.png`, source: "ui/img/icons/icon.png"},
+      {file: `share/icons/hicolor/scalable/apps/${appId}.svg`, source: "data/icons/zevrin.svg"},
     ];
-    for (const { file, source } of copies) {
+    for (const {file, source} of copies) {
       it(`${file} is ${source} unchanged`, () => {
         assert.ok(readFileSync(installed(file)).equals(readFileSync(join(sourceDir, source))));
       });
@@ -160,8 +163,10 @@ describe("installed under /usr", () => {
 
     it("lists a main category and keywords to find it by", () => {
       const categories = entry().get("Categories").split(";").filter(Boolean);
-      const mainCategories = ["AudioVideo", "Audio", "Video", "Development", "Education", "Game",
-        "Graphics", "Network", "Office", "Science", "Settings", "System", "Utility"];
+      const mainCategories = [
+        "AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics", "Network", "Office", "Science",
+        "Settings", "System", "Utility"
+      ];
       assert.ok(categories.some((category) => mainCategories.includes(category)), categories.join(";"));
       const keywords = entry().get("Keywords").split(";").filter(Boolean);
       for (const word of ["rupee", "cash", "money"]) assert.ok(keywords.includes(word), word);
@@ -202,18 +207,18 @@ describe("installed under /usr", () => {
     });
 
     const fields = [
-      { what: "id", tag: "id", value: appId },
-      { what: "metadata licence", tag: "metadata_license", value: "CC0-1.0" },
-      { what: "project licence", tag: "project_license", value: "MIT" },
-      { what: "name", tag: "name", value: "Zevrin" },
-      { what: "Sinhala name", tag: "name", attributes: ' xml:lang="si"', value: "සෙව්රින්" },
-      { what: "launchable", tag: "launchable", attributes: ' type="desktop-id"', value: `${appId}.desktop` },
-      { what: "binary", tag: "binary", value: "zevrin" },
-      { what: "homepage", tag: "url", attributes: ' type="homepage"', value: "https://zevrin.lk/" },
-      { what: "developer", tag: "developer_name", value: "Zevrin developers" },
-      { what: "internet use", tag: "internet", value: "offline-only" },
+      {what: "id", tag: "id", value: appId},
+      {what: "metadata licence", tag: "metadata_license", value: "CC0-1.0"},
+      {what: "project licence", tag: "project_license", value: "MIT"},
+      {what: "name", tag: "name", value: "Zevrin"},
+      {what: "Sinhala name", tag: "name", attributes: " xml:lang=\"si\"", value: "සෙව්රින්"},
+      {what: "launchable", tag: "launchable", attributes: " type=\"desktop-id\"", value: `${appId}.desktop`},
+      {what: "binary", tag: "binary", value: "zevrin"},
+      {what: "homepage", tag: "url", attributes: " type=\"homepage\"", value: "https://zevrin.lk/"},
+      {what: "developer", tag: "developer_name", value: "Zevrin developers"},
+      {what: "internet use", tag: "internet", value: "offline-only"},
     ];
-    for (const { what, tag, attributes, value } of fields) {
+    for (const {what, tag, attributes, value} of fields) {
       it(`has the ${what} ${value}`, () => assert.equal(element(tag, attributes), value));
     }
 
@@ -252,7 +257,7 @@ describe("installed under /usr", () => {
       const inRepository = join(sourceDir, url.slice(prefix.length));
       assert.equal(relative(sourceDir, inRepository), "data/screenshots/counter.png");
       const bytes = readFileSync(inRepository);
-      const { width: actualWidth, height: actualHeight } = pngHeader(bytes);
+      const {width: actualWidth, height: actualHeight} = pngHeader(bytes);
       assert.deepEqual([actualWidth, actualHeight], [Number(width), Number(height)]);
       assert.ok(bytes.length < 100_000, `the screenshot is ${bytes.length} bytes`);
     });

@@ -1,17 +1,18 @@
 // What the install tests share: where the sources and the build are, the
 // application's id, and the files that an install holds.
 
-import { spawnSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import {spawnSync} from "node:child_process";
+import {existsSync, readFileSync} from "node:fs";
+import {dirname, join} from "node:path";
+import {fileURLToPath} from "node:url";
 
 export const sourceDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
 export const appId = "lk.zevrin.zevrin";
-export const projectVersion = readFileSync(join(sourceDir, "CMakeLists.txt"), "utf8").match(
-  /project\(zevrin VERSION (\S+)/,
-)[1];
+export const projectVersion = readFileSync(join(sourceDir, "CMakeLists.txt"), "utf8")
+                                  .match(
+                                      /project\(zevrin VERSION (\S+)/,
+                                      )[1];
 
 /// Every file an install holds, relative to its prefix.
 export const installedFiles = [
@@ -27,9 +28,9 @@ export const installedFiles = [
 
 /// Runs a program to its end; never throws on a non-zero status.
 export function run(program, args, options = {}) {
-  const result = spawnSync(program, args, { encoding: "utf8", ...options });
+  const result = spawnSync(program, args, {encoding: "utf8", ...options});
   if (result.error) throw new Error(`${program}: ${result.error.message}`);
-  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+  return {status: result.status, stdout: result.stdout, stderr: result.stderr};
 }
 
 /// Stops with the command to run when the build folder predates the packaging rules.
@@ -37,6 +38,7 @@ export function requireBuiltPackaging() {
   const mark = join(buildDir, "icons", "16x16", `${appId}.png`);
   if (!existsSync(mark))
     throw new Error(
-      `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${buildDir}`,
+        `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${
+            buildDir}`,
     );
 }

@@ -1,5 +1,6 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
+
 import {loadApp} from "./support.mjs";
 
 const {readCount} = loadApp();
@@ -71,17 +72,38 @@ describe("reading a count field's text", () => {
 
     it("keeps 309 digits finite when the run stays below the largest double", () => {
       // Rounding at each step drifts: 10^308 is read as the double just below it.
-      assert.equal(readCount("1" + "0".repeat(308)), 9.999999999999998e307);
-      const nearMax = readCount("17976931348623157" + "0".repeat(292));
+      assert.equal(
+          readCount(
+              "1" +
+              "0".repeat(308)),
+          9.999999999999998e307);
+      const nearMax = readCount(
+          "17976931348623157" +
+          "0".repeat(292));
       assert.ok(Number.isFinite(nearMax) && nearMax > 1.79e308, String(nearMax));
     });
 
     const infinite = [
       ["309 nines", "9".repeat(309), Infinity],
-      ["310 digits", "1" + "0".repeat(309), Infinity],
+      [
+        "310 digits",
+        "1" +
+            "0".repeat(309),
+        Infinity
+      ],
       ["400 digits", "5".repeat(400), Infinity],
-      ["a plus sign and 310 digits", "+1" + "0".repeat(309), Infinity],
-      ["a minus sign and 310 digits", "-1" + "0".repeat(309), -Infinity],
+      [
+        "a plus sign and 310 digits",
+        "+1" +
+            "0".repeat(309),
+        Infinity
+      ],
+      [
+        "a minus sign and 310 digits",
+        "-1" +
+            "0".repeat(309),
+        -Infinity
+      ],
     ];
     for (const [what, text, count] of infinite) {
       it(`overflows to ${count} for ${what}`, () => assert.equal(readCount(text), count));

@@ -1,5 +1,6 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
+
 import {loadApp} from "./support.mjs";
 
 const {formatRupee, formatAmount, rupeeLocale} = loadApp();
@@ -57,12 +58,36 @@ describe("formatRupee", () => {
   describe("never writes exponent form", () => {
     const grouped = (digits) => "රු" + digits.replace(/\B(?=(\d{3})+$)/g, ",");
     const cases = [
-      ["10^20, the last amount the engine writes positionally", 1e20, "1" + "0".repeat(20)],
-      ["10^21, the first it writes as 1e+21", 1e21, "1" + "0".repeat(21)],
-      ["1.5 × 10^21", 1.5e21, "15" + "0".repeat(20)],
-      ["2^70", 2 ** 70, "11805916207174113" + "0".repeat(5)],
-      ["10^300", 1e300, "1" + "0".repeat(300)],
-      ["the largest double", Number.MAX_VALUE, "17976931348623157" + "0".repeat(292)],
+      [
+        "10^20, the last amount the engine writes positionally", 1e20,
+        "1" +
+            "0".repeat(20)
+      ],
+      [
+        "10^21, the first it writes as 1e+21", 1e21,
+        "1" +
+            "0".repeat(21)
+      ],
+      [
+        "1.5 × 10^21", 1.5e21,
+        "15" +
+            "0".repeat(20)
+      ],
+      [
+        "2^70", 2 ** 70,
+        "11805916207174113" +
+            "0".repeat(5)
+      ],
+      [
+        "10^300", 1e300,
+        "1" +
+            "0".repeat(300)
+      ],
+      [
+        "the largest double", Number.MAX_VALUE,
+        "17976931348623157" +
+            "0".repeat(292)
+      ],
     ];
     for (const [what, amount, digits] of cases) {
       it(`for ${what}`, () => {
@@ -102,8 +127,11 @@ describe("the amount formatter with the rupee locale", () => {
 
   it("is driven by the locale record it is given", () => {
     const locale = {
-      groupSize: 4, groupSeparator: " ",
-      positive: {prefix: "+", suffix: " u"}, negative: {prefix: "(", suffix: ")"}, zero: {prefix: "z", suffix: "!"},
+      groupSize: 4,
+      groupSeparator: " ",
+      positive: {prefix: "+", suffix: " u"},
+      negative: {prefix: "(", suffix: ")"},
+      zero: {prefix: "z", suffix: "!"},
     };
     assert.equal(formatAmount(123456789, locale), "+1 2345 6789 u");
     assert.equal(formatAmount(-1234, locale), "(1234)");
@@ -113,7 +141,9 @@ describe("the amount formatter with the rupee locale", () => {
   it("does not depend on Intl or toLocaleString", () => {
     const saved = Number.prototype.toLocaleString;
     const savedIntl = globalThis.Intl;
-    Number.prototype.toLocaleString = () => { throw new Error("toLocaleString used"); };
+    Number.prototype.toLocaleString = () => {
+      throw new Error("toLocaleString used");
+    };
     globalThis.Intl = undefined;
     try {
       assert.equal(formatRupee(1234567), "රු1,234,567");

@@ -1,6 +1,7 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
 import {runInNewContext} from "node:vm";
+
 import {appSource, FakeDocument, fire, initSource, loadApp, manualScheduler, runScript} from "./support.mjs";
 
 const links = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
@@ -73,7 +74,17 @@ describe("init.js", () => {
     const failures = [
       ["the page has no bridge", {}],
       ["the bridge has no core", {__HOST__: {}}],
-      ["invoke throws", {__HOST__: {core: {invoke: () => { throw new Error("bridge gone"); }}}}],
+      [
+        "invoke throws", {
+          __HOST__: {
+            core: {
+              invoke: () => {
+                throw new Error("bridge gone");
+              }
+            }
+          }
+        }
+      ],
       ["invoke returns no promise", {__HOST__: {core: {invoke: () => undefined}}}],
     ];
     for (const [what, globals] of failures) {
@@ -112,7 +123,7 @@ describe("init.js", () => {
 
 describe("app.js as a page script", () => {
   it("defines the global PageApp and nothing else, touching no DOM while loading", () => {
-    const context = {}; // a realm with no document, window or module
+    const context = {};  // a realm with no document, window or module
     runInNewContext(appSource, context);
     assert.deepEqual(Object.keys(context), ["PageApp"]);
     assert.deepEqual(Object.keys(context.PageApp), ["Main"]);

@@ -7,8 +7,9 @@
 //   ZEVRIN_MODEL_SEQUENCES=200000 node --test tests/page/model.test.mjs
 //   ZEVRIN_MODEL_SEED=1234 ZEVRIN_MODEL_SEQUENCES=1 ...   (replays one sequence)
 
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
+
 import {FakeDocument, fire, loadApp, manualScheduler, numberInputValue} from "./support.mjs";
 
 const SEQUENCES = Number(process.env.ZEVRIN_MODEL_SEQUENCES ?? 10000);
@@ -92,25 +93,33 @@ class Oracle {
     this.pendingSelections = [];
     this.selections = [];
   }
-  render() { this.shown = [...this.counts]; }
+  render() {
+    this.shown = [...this.counts];
+  }
   type(index, text) {
     this.counts[index] = readCountByRule(numberInputValue(text));
     this.render();
   }
   clearRow(index) {
-    if (this.shown[index] === 0) return; // a disabled button gets no click
+    if (this.shown[index] === 0) return;  // a disabled button gets no click
     this.counts[index] = 0;
   }
   clearAll() {
-    if (pageByRule(this.shown).totalClear === null) return; // no button shown
+    if (pageByRule(this.shown).totalClear === null) return;  // no button shown
     this.counts = [0, 0, 0, 0, 0, 0];
   }
-  focus(index) { this.pendingSelections.push("input_" + NOTE_VALUES[index]); }
+  focus(index) {
+    this.pendingSelections.push("input_" + NOTE_VALUES[index]);
+  }
   click(index, button) {
     if (button === 0 && this.shown[index] === 0) this.focus(index);
   }
-  runTimers() { this.selections.push(...this.pendingSelections.splice(0)); }
-  page() { return {...pageByRule(this.shown), selections: this.selections}; }
+  runTimers() {
+    this.selections.push(...this.pendingSelections.splice(0));
+  }
+  page() {
+    return {...pageByRule(this.shown), selections: this.selections};
+  }
 }
 
 // ---- Random actions ----
@@ -129,7 +138,7 @@ function generator(seed) {
   return {below, pick: (items) => items[below(items.length)], chance: (p) => next() < p};
 }
 
-const MAX_DOUBLE_DIGITS = BigInt(Number.MAX_VALUE).toString(); // 309 digits
+const MAX_DOUBLE_DIGITS = BigInt(Number.MAX_VALUE).toString();  // 309 digits
 
 // Field texts: what a user could leave in a field after editing it.
 function randomText(random) {
@@ -143,15 +152,17 @@ function randomText(random) {
     () => "0".repeat(1 + random.below(3)) + digits(1 + random.below(4)),
     () => random.pick(["+", "-"]) + digits(1 + random.below(5)),
     () => random.pick(["-0", "+0", "-00", "0", "00"]),
-    () => digits(1 + random.below(2), "123456789") + random.pick(["e", "E"]) + random.pick(["", "+", "-"]) + digits(1 + random.below(3)),
+    () => digits(1 + random.below(2), "123456789") + random.pick(["e", "E"]) + random.pick(["", "+", "-"]) +
+        digits(1 + random.below(3)),
     () => random.pick(["1e21", "1e22", "-1e3", "1e308", "1e309", "1e-400"]),
     () => random.pick(["", "-.", "."]) + digits(1 + random.below(3)) + random.pick([".5", ".0", ".", ""]),
     () => random.pick([" ", "", "1 "]) + digits(1 + random.below(3)) + random.pick([" ", ""]),
     () => random.pick(["", " ", "-", "+", "--7", "+-7", "1,000", "0x10", "\u0661\u0662"]),
-    () => digits(16 + random.below(5), "123456789"), // past 2^53
-    () => random.pick(["", "-"]) + digits(22 + random.below(10), "123456789"), // past 1e21
-    () => random.pick(["", "-"]) + digits(295 + random.below(20), "123456789"), // near and past the largest double
-    () => MAX_DOUBLE_DIGITS.slice(0, 4 + random.below(12)) + digits(1 + random.below(3)) + "0".repeat(300), // at its edge
+    () => digits(16 + random.below(5), "123456789"),                             // past 2^53
+    () => random.pick(["", "-"]) + digits(22 + random.below(10), "123456789"),   // past 1e21
+    () => random.pick(["", "-"]) + digits(295 + random.below(20), "123456789"),  // near and past the largest double
+    () => MAX_DOUBLE_DIGITS.slice(0, 4 + random.below(12)) + digits(1 + random.below(3)) +
+        "0".repeat(300),  // at its edge
     () => random.pick(["Infinity", "-Infinity", "NaN"]),
   ];
   return random.pick(kinds)();
@@ -203,8 +214,9 @@ function pageShown({document, root, rows}) {
     panelClass: panel.className,
     heading: heading.textContent,
     title: heading.title,
-    totalClear: second.nodeName === "BUTTON" ? {text: second.textContent, label: second.getAttribute("aria-label")}
-      : second.nodeValue === "" ? null : {unexpected: second.nodeName},
+    totalClear: second.nodeName === "BUTTON" ? {text: second.textContent, label: second.getAttribute("aria-label")} :
+        second.nodeValue === ""              ? null :
+                                               {unexpected: second.nodeName},
     selections: document.selected,
   };
 }
@@ -213,12 +225,14 @@ function pageShown({document, root, rows}) {
 function samePage(a, b) {
   for (const key of ["fields", "lines", "disabled", "selections"]) {
     if (a[key].length !== b[key].length) return false;
-    for (let i = 0; i < a[key].length; i++) if (a[key][i] !== b[key][i]) return false;
+    for (let i = 0; i < a[key].length; i++)
+      if (a[key][i] !== b[key][i]) return false;
   }
   const clearA = a.totalClear;
   const clearB = b.totalClear;
   return a.panelClass === b.panelClass && a.heading === b.heading && a.title === b.title &&
-    (clearA === null ? clearB === null : clearB !== null && clearA.text === clearB.text && clearA.label === clearB.label);
+      (clearA === null ? clearB === null :
+                         clearB !== null && clearA.text === clearB.text && clearA.label === clearB.label);
 }
 
 function perform(counter, oracle, step) {
@@ -226,7 +240,9 @@ function perform(counter, oracle, step) {
   switch (step.kind) {
     case "type":
       // The engine changes the live text, then fires `input`.
-      counter.document.quietly(() => { field(step.index).value = step.text; });
+      counter.document.quietly(() => {
+        field(step.index).value = step.text;
+      });
       fire(field(step.index), "input");
       oracle.type(step.index, step.text);
       break;
@@ -251,10 +267,14 @@ function perform(counter, oracle, step) {
   }
 }
 
-const describeStep = (step) =>
-  step.kind === "type" ? `type ${JSON.stringify(step.text.length > 40 ? step.text.slice(0, 20) + `…(${step.text.length})` : step.text)} into ${NOTE_VALUES[step.index]}`
-    : step.kind === "click" ? `click ${NOTE_VALUES[step.index]} with button ${step.button}`
-      : step.kind === "clear all" ? "clear all" : `${step.kind} ${NOTE_VALUES[step.index]}`;
+const describeStep = (step) => step.kind === "type" ?
+    `type ${
+        JSON.stringify(
+            step.text.length > 40 ? step.text.slice(0, 20) + `…(${step.text.length})` :
+                                    step.text)} into ${NOTE_VALUES[step.index]}` :
+    step.kind === "click" ? `click ${NOTE_VALUES[step.index]} with button ${step.button}` :
+    step.kind === "clear all" ? "clear all" :
+                                `${step.kind} ${NOTE_VALUES[step.index]}`;
 
 // One sequence from one seed; throws with the seed and the steps on a difference.
 function runSequence(seed) {
@@ -271,8 +291,10 @@ function runSequence(seed) {
     });
     if (rowsKept && samePage(actual, expected)) return;
     const replay = `ZEVRIN_MODEL_SEED=${seed} ZEVRIN_MODEL_SEQUENCES=1`;
-    const history = done.map(({step, then}, i) => `  ${i + 1}. ${describeStep(step)}${then.map((what) => ", " + what).join("")}`)
-      .join("\n") || "  (none: the first render)";
+    const history =
+        done.map(({step, then}, i) => `  ${i + 1}. ${describeStep(step)}${then.map((what) => ", " + what).join("")}`)
+            .join("\n") ||
+        "  (none: the first render)";
     assert.ok(rowsKept, `seed ${seed} (${replay}): a row's elements were replaced after\n${history}`);
     assert.deepEqual(actual, expected, `seed ${seed} (${replay}), after\n${history}`);
   };
@@ -300,20 +322,36 @@ function runSequence(seed) {
 
 describe("the oracle's own rules", () => {
   it("read counts as the rule's examples say", () => {
-    const cases = [["", 0], ["+", 0], ["-", 0], ["7", 7], ["+7", 7], ["007", 7], ["-7", -7], ["7.5", 0], ["1e3", 0],
-      [" 7", 0], ["--7", 0], ["12345678901234567890", 12345678901234567168], ["1" + "0".repeat(309), Infinity]];
+    const cases = [
+      ["", 0], ["+", 0], ["-", 0], ["7", 7], ["+7", 7], ["007", 7], ["-7", -7], ["7.5", 0], ["1e3", 0], [" 7", 0],
+      ["--7", 0], ["12345678901234567890", 12345678901234567168],
+      [
+        "1" +
+            "0".repeat(309),
+        Infinity
+      ]
+    ];
     for (const [text, count] of cases) assert.equal(readCountByRule(text), count, JSON.stringify(text));
     assert.ok(Object.is(readCountByRule("-0"), -0));
   });
 
   it("format rupees as the worked examples say", () => {
-    const cases = [[0, ""], [-5000, ""], [0.5, ""], [1, "රු1"], [999, "රු999"], [1000, "රු1,000"], [1234567, "රු1,234,567"],
-      [2 ** 60, "රු1,152,921,504,606,847,000"], [1e21, "රු1" + ",000".repeat(7)], [Infinity, ""], [NaN, ""], [-Infinity, ""]];
+    const cases = [
+      [0, ""], [-5000, ""], [0.5, ""], [1, "රු1"], [999, "රු999"], [1000, "රු1,000"], [1234567, "රු1,234,567"],
+      [2 ** 60, "රු1,152,921,504,606,847,000"],
+      [
+        1e21,
+        "රු1" +
+            ",000".repeat(7)
+      ],
+      [Infinity, ""], [NaN, ""], [-Infinity, ""]
+    ];
     for (const [amount, text] of cases) assert.equal(rupeesByRule(amount), text, String(amount));
   });
 
   it("keep field texts as the engine's number input does", () => {
-    for (const text of ["+7", "-", " 7", "Infinity", "9".repeat(310)]) assert.equal(numberInputValue(text), "", JSON.stringify(text));
+    for (const text of ["+7", "-", " 7", "Infinity", "9".repeat(310)])
+      assert.equal(numberInputValue(text), "", JSON.stringify(text));
     for (const text of ["007", "-0", "7.5", "1e3"]) assert.equal(numberInputValue(text), text);
   });
 });

@@ -1,5 +1,6 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
+
 import {FakeDocument, fire, loadApp, manualScheduler} from "./support.mjs";
 
 const amounts = [5000, 1000, 500, 100, 50, 20];
@@ -24,7 +25,13 @@ function startPage({subscribe = true} = {}) {
   const field = (amount) => document.getElementById("input_" + amount);
   const row = (amount) => field(amount).parentNode;
   const page = {
-    document, root, handle, scheduler, received, field, row,
+    document,
+    root,
+    handle,
+    scheduler,
+    received,
+    field,
+    row,
     label: (amount) => row(amount).childNodes[0],
     lineValue: (amount) => row(amount).childNodes[2],
     clear: (amount) => row(amount).childNodes[3],
@@ -33,7 +40,9 @@ function startPage({subscribe = true} = {}) {
     totalClear: () => page.panel().childNodes[1],
     // The user edits a field: the engine changes its live text, then fires `input`.
     type(amount, text) {
-      document.quietly(() => { field(amount).value = text; });
+      document.quietly(() => {
+        field(amount).value = text;
+      });
       return fire(field(amount), "input");
     },
     fields: () => amounts.map((amount) => field(amount).value),
@@ -102,8 +111,10 @@ describe("the first render", () => {
   it("sets autofocus on the 5000 field before its row enters the page", () => {
     const page = startPage();
     const writes = page.document.writes;
-    const autofocus = writes.findIndex((w) => w.node === page.field(5000) && w.name === "autofocus" && w.value === true);
-    const inserted = writes.findIndex((w) => w.node === page.root && w.name === "appendChild" && w.value === page.row(5000));
+    const autofocus =
+        writes.findIndex((w) => w.node === page.field(5000) && w.name === "autofocus" && w.value === true);
+    const inserted =
+        writes.findIndex((w) => w.node === page.root && w.name === "appendChild" && w.value === page.row(5000));
     assert.ok(autofocus >= 0 && autofocus < inserted);
     assert.equal(page.field(1000).autofocus, false);
   });
@@ -112,7 +123,9 @@ describe("the first render", () => {
 describe("what screen readers are given", () => {
   it("the first render names the clear buttons and makes the panel a polite live region, as attributes", () => {
     const page = startPage();
-    assert.deepEqual(amounts.map((v) => page.clear(v).getAttribute("aria-label")), amounts.map((v) => "Clear " + page.label(v).textContent));
+    assert.deepEqual(
+        amounts.map((v) => page.clear(v).getAttribute("aria-label")),
+        amounts.map((v) => "Clear " + page.label(v).textContent));
     assert.equal(page.panel().getAttribute("role"), "status");
     assert.equal(page.panel().getAttribute("aria-live"), "polite");
   });
@@ -137,7 +150,9 @@ describe("an input message", () => {
   it("renders at once, inside the event, and stops the event at the field", () => {
     const page = startPage();
     let reachedRoot = false;
-    page.root.addEventListener("input", () => { reachedRoot = true; });
+    page.root.addEventListener("input", () => {
+      reachedRoot = true;
+    });
     const event = page.type(5000, "3");
     assert.equal(event.propagationStopped, true);
     assert.equal(reachedRoot, false);
@@ -180,7 +195,10 @@ describe("an input message", () => {
 
   it("shows the empty state for an overflowing total", () => {
     const page = startPage();
-    page.type(5000, "1" + "0".repeat(305));
+    page.type(
+        5000,
+        "1" +
+            "0".repeat(305));
     assertEmptyPanel(page);
     assert.equal(page.lineValue(5000).textContent, "");
   });
@@ -197,7 +215,11 @@ describe("the count fields", () => {
       ["7.5", "0"],
       ["1e3", "0"],
       ["12345678901234567890", "12345678901234567000"],
-      ["1" + "0".repeat(23), "1e+23"],
+      [
+        "1" +
+            "0".repeat(23),
+        "1e+23"
+      ],
     ];
     for (const [live, shown] of cases) {
       it(`${JSON.stringify(live)} -> ${JSON.stringify(shown)}`, () => {
@@ -243,16 +265,14 @@ describe("rendering touches only what changed", () => {
     ]);
     page.document.takeWrites();
     page.type(5000, "3");
-    const touched = page.document.writes
-      .filter((write) => existing.includes(write.node))
-      .map((write) => `${labels.get(write.node) ?? "another " + write.node.nodeName} ${write.name}`);
+    const touched = page.document.writes.filter((write) => existing.includes(write.node))
+                        .map((write) => `${labels.get(write.node) ?? "another " + write.node.nodeName} ${write.name}`);
     assert.deepEqual(touched.sort(), [
-      "5000 clear button disabled",
-      "5000 line value text nodeValue",
-      "heading text nodeValue", // the prompt becomes the total
+      "5000 clear button disabled", "5000 line value text nodeValue",
+      "heading text nodeValue",  // the prompt becomes the total
       "heading title",
-      "panel className", // loses " empty"
-      "panel replaceChild", // the empty text node becomes the total clear button
+      "panel className",     // loses " empty"
+      "panel replaceChild",  // the empty text node becomes the total clear button
     ]);
   });
 
@@ -409,7 +429,7 @@ describe("the selectInput port", () => {
 
   it("delivers nothing before that timer, then every waiting value in order", () => {
     const page = startPage();
-    fire(page.field(5000), "focus"); // the autofocus of the page opening
+    fire(page.field(5000), "focus");  // the autofocus of the page opening
     fire(page.field(20), "focus");
     assert.deepEqual(page.received, []);
     page.scheduler.runTimers();

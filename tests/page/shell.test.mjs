@@ -1,16 +1,18 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
 import {existsSync, readFileSync} from "node:fs";
+import {describe, it} from "node:test";
 
 const file = (path) => new URL("../../" + path, import.meta.url);
 const html = readFileSync(file("ui/index.html"), "utf8");
 const css = readFileSync(file("ui/css/styles.css"), "utf8");
 
 // The page's tags in document order, with their attributes (enough for this page).
-const tags = [...html.matchAll(/<(\/?)([a-zA-Z0-9!]+)([^>]*)>/g)].map(([, closing, name, rest]) => ({
-  name: closing + name.toLowerCase(),
-  attrs: Object.fromEntries([...rest.matchAll(/([a-zA-Z-]+)(?:="([^"]*)")?/g)].map(([, key, value]) => [key, value ?? ""])),
-}));
+const tags = [...html.matchAll(/<(\/?)([a-zA-Z0-9!]+)([^>]*)>/g)].map(
+    ([, closing, name, rest]) => ({
+      name: closing + name.toLowerCase(),
+      attrs: Object.fromEntries(
+          [...rest.matchAll(/([a-zA-Z-]+)(?:="([^"]*)")?/g)].map(([, key, value]) => [key, value ?? ""])),
+    }));
 const tagsNamed = (name) => tags.filter((tag) => tag.name === name);
 const between = (open, close) => html.slice(html.indexOf(open), html.indexOf(close) + close.length);
 
@@ -31,7 +33,8 @@ describe("index.html", () => {
   });
 
   it("lays out header, empty main#app and footer in a flex column body", () => {
-    const bodyOrder = tags.map((tag) => tag.name).filter((name) => ["body", "header", "main", "footer", "script"].includes(name));
+    const bodyOrder =
+        tags.map((tag) => tag.name).filter((name) => ["body", "header", "main", "footer", "script"].includes(name));
     assert.deepEqual(bodyOrder, ["body", "header", "main", "footer", "script", "script"]);
     assert.equal(tagsNamed("body")[0].attrs.class, "d-flex flex-column");
     assert.match(html, /<main class="container" id="app"><\/main>/);
@@ -39,13 +42,19 @@ describe("index.html", () => {
 
   it("shows the icon and the Sinhala name in the fixed dark navbar", () => {
     const header = between("<header>", "</header>");
-    assert.match(header, /<nav class="navbar navbar-expand navbar-dark fixed-top bg-dark">\s*<div class="container-fluid">\s*<div class="navbar-brand d-flex gap-3 m-auto">/);
-    assert.match(header, /<img src="img\/icons\/32x32.webp" height="32" alt="">\s*<strong class="text-white h4 mb-0">සෙව්රින්<\/strong>/);
+    assert.match(
+        header,
+        /<nav class="navbar navbar-expand navbar-dark fixed-top bg-dark">\s*<div class="container-fluid">\s*<div class="navbar-brand d-flex gap-3 m-auto">/);
+    assert.match(
+        header,
+        /<img src="img\/icons\/32x32.webp" height="32" alt="">\s*<strong class="text-white h4 mb-0">සෙව්රින්<\/strong>/);
   });
 
   it("has the version line and the maker's notice in the footer", () => {
     const footer = between("<footer", "</footer>");
-    assert.match(footer, /^<footer class="footer py-3 bg-dark">\s*<div class="container text-light text-center">\s*<strong>Zevrin - v2.2.0<\/strong><br>\s*<small class="d-none d-sm-inline">/);
+    assert.match(
+        footer,
+        /^<footer class="footer py-3 bg-dark">\s*<div class="container text-light text-center">\s*<strong>Zevrin - v2.2.0<\/strong><br>\s*<small class="d-none d-sm-inline">/);
   });
 
   it("marks both footer links external, out of the tab order, with absolute web URLs", () => {
@@ -65,36 +74,53 @@ describe("index.html", () => {
   });
 
   it("refers only to files that are packaged", () => {
-    const refs = tags.flatMap((tag) => [tag.attrs.src, tag.name === "link" ? tag.attrs.href : undefined]).filter(Boolean);
+    const refs =
+        tags.flatMap((tag) => [tag.attrs.src, tag.name === "link" ? tag.attrs.href : undefined]).filter(Boolean);
     for (const ref of refs) {
-      const packaged = ref === "css/bootstrap.min.css" ? file("node_modules/bootstrap/dist/css/bootstrap.min.css") : file("ui/" + ref);
+      const packaged = ref === "css/bootstrap.min.css" ? file("node_modules/bootstrap/dist/css/bootstrap.min.css") :
+                                                         file("ui/" + ref);
       assert.ok(existsSync(packaged), ref);
     }
   });
 });
 
 describe("styles.css", () => {
-  const rules = [...css.matchAll(/([^{}]+)\{([^{}]*)\}/g)].map(([, selector, body]) => ({
-    selector: selector.trim(),
-    declarations: Object.fromEntries(body.split(";").map((d) => d.split(":")).map(([k, ...v]) => [k.trim(), v.join(":").trim()])),
-  }));
+  const rules = [...css.matchAll(/([^{}]+)\{([^{}]*)\}/g)].map(
+      ([, selector, body]) => ({
+        selector: selector.trim(),
+        declarations: Object.fromEntries(
+            body.split(";").map((d) => d.split(":")).map(([k, ...v]) => [k.trim(), v.join(":").trim()])),
+      }));
   const rule = (selector) => rules.find((r) => r.selector === selector).declarations;
 
   it("holds the page's rules in order, after nothing else", () => {
     assert.equal(css.replace(/[^{}]/g, ""), "{}".repeat(rules.length));
     assert.deepEqual(rules.map((r) => r.selector), [
-      ":root,[data-bs-theme=light]", "a", "body", "header", "footer", "main.container",
-      "main.container .input-group>*", "main.container .input-group .input-group-text",
-      "main.container .input-group>label", "main.container .input-group>input", "main.container .input-group>div",
+      ":root,[data-bs-theme=light]",
+      "a",
+      "body",
+      "header",
+      "footer",
+      "main.container",
+      "main.container .input-group>*",
+      "main.container .input-group .input-group-text",
+      "main.container .input-group>label",
+      "main.container .input-group>input",
+      "main.container .input-group>div",
       "main.container .input-group>button.btn",
       "main.container .input-group>button.btn:hover,main.container .input-group>button.btn:focus",
       "main.container .input-group>button.btn:disabled",
-      ".result", ".result.empty", ".result.empty h1", ".result h1", ".result button.btn",
+      ".result",
+      ".result.empty",
+      ".result.empty h1",
+      ".result h1",
+      ".result button.btn",
     ]);
   });
 
   it("gives a row's four parts shares that fill it exactly", () => {
-    const parts = ["label", "input", "div", "button.btn"].map((part) => rule("main.container .input-group>" + part).width);
+    const parts =
+        ["label", "input", "div", "button.btn"].map((part) => rule("main.container .input-group>" + part).width);
     assert.deepEqual(parts, ["30%", "20%", "40%", "10%"]);
     assert.deepEqual(rule("main.container .input-group>*"), {"flex-grow": "0", "flex-shrink": "0"});
   });

@@ -39,7 +39,7 @@ export function manualScheduler() {
 // " 7", "7.", "Infinity", a digit run past the largest double).
 const validFloatingPointNumber = /^-?(?:[0-9]+(?:\.[0-9]+)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/;
 export const numberInputValue = (text) =>
-  validFloatingPointNumber.test(text) && Number.isFinite(Number(text)) ? text : "";
+    validFloatingPointNumber.test(text) && Number.isFinite(Number(text)) ? text : "";
 
 // ---- Fake DOM ----
 // Elements are proxies that log every property write made outside `quietly`, so a
@@ -50,8 +50,12 @@ class FakeNode {
     this._document = document;
     this._parent = null;
   }
-  get ownerDocument() { return this._document; }
-  get parentNode() { return this._parent; }
+  get ownerDocument() {
+    return this._document;
+  }
+  get parentNode() {
+    return this._parent;
+  }
 }
 
 class FakeText extends FakeNode {
@@ -59,8 +63,12 @@ class FakeText extends FakeNode {
     super(document);
     this.nodeValue = text;
   }
-  get nodeName() { return "#text"; }
-  get textContent() { return this.nodeValue; }
+  get nodeName() {
+    return "#text";
+  }
+  get textContent() {
+    return this.nodeValue;
+  }
 }
 
 class FakeElement extends FakeNode {
@@ -75,19 +83,35 @@ class FakeElement extends FakeNode {
     this.id = "";
   }
   // A number input sanitizes every text it is given, by the user or by script.
-  get value() { return this._value; }
-  set value(text) { this._value = this.type === "number" ? numberInputValue(String(text)) : String(text); }
-  get nodeName() { return this._tag.toUpperCase(); }
-  get tagName() { return this.nodeName; }
-  get childNodes() { return [...this._children]; }
-  get firstChild() { return this._children[0] ?? null; }
-  get textContent() { return this._children.map((child) => child.textContent).join(""); }
+  get value() {
+    return this._value;
+  }
+  set value(text) {
+    this._value = this.type === "number" ? numberInputValue(String(text)) : String(text);
+  }
+  get nodeName() {
+    return this._tag.toUpperCase();
+  }
+  get tagName() {
+    return this.nodeName;
+  }
+  get childNodes() {
+    return [...this._children];
+  }
+  get firstChild() {
+    return this._children[0] ?? null;
+  }
+  get textContent() {
+    return this._children.map((child) => child.textContent).join("");
+  }
 
   setAttribute(name, value) {
     this._document._log(this, "@" + name, String(value));
     this._attributes.set(name, String(value));
   }
-  getAttribute(name) { return this._attributes.get(name) ?? null; }
+  getAttribute(name) {
+    return this._attributes.get(name) ?? null;
+  }
 
   appendChild(child) {
     child._parent?.removeChild(child);
@@ -110,13 +134,18 @@ class FakeElement extends FakeNode {
     return old;
   }
 
-  addEventListener(type, listener) { this._listeners.push({type, listener}); }
-  select() { this._document.selected.push(this.id); }
+  addEventListener(type, listener) {
+    this._listeners.push({type, listener});
+  }
+  select() {
+    this._document.selected.push(this.id);
+  }
 
   // Depth-first walk of this element and its descendants.
-  *elements() {
+  * elements() {
     yield this;
-    for (const child of this._children) if (child instanceof FakeElement) yield* child.elements();
+    for (const child of this._children)
+      if (child instanceof FakeElement) yield* child.elements();
   }
 }
 
@@ -129,10 +158,15 @@ export class FakeDocument {
     this._logging = logWrites;
     this.body = this.createElement("body");
   }
-  createElement(tag) { return this._watch(new FakeElement(this, tag)); }
-  createTextNode(text) { return this._watch(new FakeText(this, text)); }
+  createElement(tag) {
+    return this._watch(new FakeElement(this, tag));
+  }
+  createTextNode(text) {
+    return this._watch(new FakeText(this, text));
+  }
   getElementById(id) {
-    for (const element of this.body.elements()) if (element.id === id) return element;
+    for (const element of this.body.elements())
+      if (element.id === id) return element;
     return null;
   }
   querySelectorAll(selector) {
@@ -143,11 +177,19 @@ export class FakeDocument {
   // Runs `change` without logging it: the user's typing, or the test's set-up.
   quietly(change) {
     this._quiet = true;
-    try { change(); } finally { this._quiet = !this._logging; }
+    try {
+      change();
+    } finally {
+      this._quiet = !this._logging;
+    }
   }
-  takeWrites() { return this.writes.splice(0); }
+  takeWrites() {
+    return this.writes.splice(0);
+  }
 
-  _log(node, name, value) { if (!this._quiet) this.writes.push({node, name, value}); }
+  _log(node, name, value) {
+    if (!this._quiet) this.writes.push({node, name, value});
+  }
   _watch(node) {
     if (!this._logging) return node;
     return new Proxy(node, {
@@ -164,9 +206,17 @@ export class FakeDocument {
 // click at all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
-    type, target, currentTarget: null, defaultPrevented: false, propagationStopped: false,
-    preventDefault() { this.defaultPrevented = true; },
-    stopPropagation() { this.propagationStopped = true; },
+    type,
+    target,
+    currentTarget: null,
+    defaultPrevented: false,
+    propagationStopped: false,
+    preventDefault() {
+      this.defaultPrevented = true;
+    },
+    stopPropagation() {
+      this.propagationStopped = true;
+    },
     ...fields,
   };
   if (type === "click" && target.disabled === true) return event;
@@ -174,7 +224,8 @@ export function fire(target, type, fields = {}) {
   for (let node = target; node; node = type === "focus" ? null : node.parentNode) path.push(node);
   for (const node of path) {
     event.currentTarget = node;
-    for (const {type: listenedType, listener} of node._listeners) if (listenedType === type) listener.call(node, event);
+    for (const {type: listenedType, listener} of node._listeners)
+      if (listenedType === type) listener.call(node, event);
     if (event.propagationStopped) break;
   }
   return event;

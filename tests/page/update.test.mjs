@@ -1,10 +1,19 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
+
 import {loadApp} from "./support.mjs";
 
 const {
-  Denomination, denominationAmount, initialState, setDenominationCount,
-  update, CountChange, SelectContent, ClearAll, total, formatRupee,
+  Denomination,
+  denominationAmount,
+  initialState,
+  setDenominationCount,
+  update,
+  CountChange,
+  SelectContent,
+  ClearAll,
+  total,
+  formatRupee,
 } = loadApp();
 const {FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty} = Denomination;
 const order = [FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty];
@@ -53,11 +62,12 @@ describe("update", () => {
       ["9".repeat(310), Infinity],
     ];
     for (const [text, count] of cases) {
-      it(`with ${JSON.stringify(text.length > 20 ? text.slice(0, 3) + "…" : text)} sets the 5000 count to ${count}`, () => {
-        const [model, command] = update(CountChange(FiveThousand, text), modelOf(8, 1, 2, 3, 4, 5));
-        assert.deepEqual(counts(model), [count, 1, 2, 3, 4, 5]);
-        assert.equal(command, null);
-      });
+      it(`with ${JSON.stringify(text.length > 20 ? text.slice(0, 3) + "…" : text)} sets the 5000 count to ${count}`,
+         () => {
+           const [model, command] = update(CountChange(FiveThousand, text), modelOf(8, 1, 2, 3, 4, 5));
+           assert.deepEqual(counts(model), [count, 1, 2, 3, 4, 5]);
+           assert.equal(command, null);
+         });
     }
 
     it("with \"-0\" stores negative zero", () => {

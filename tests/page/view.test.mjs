@@ -1,5 +1,6 @@
-import {describe, it} from "node:test";
 import assert from "node:assert/strict";
+import {describe, it} from "node:test";
+
 import {loadApp} from "./support.mjs";
 
 const {Denomination, initialState, view, renderDenomination, CountChange, SelectContent, ClearAll} = loadApp();
@@ -7,7 +8,8 @@ const {FiveThousand, OneThousand, Twenty} = Denomination;
 const order = Object.values(Denomination);
 const amounts = [5000, 1000, 500, 100, 50, 20];
 
-const modelOf = (...values) => ({denominations: order.map((denomination, i) => ({denomination, count: values[i] ?? 0}))});
+const modelOf = (...values) =>
+    ({denominations: order.map((denomination, i) => ({denomination, count: values[i] ?? 0}))});
 const textOf = (vnode) => (vnode.tag === undefined ? vnode.text : vnode.children.map(textOf).join(""));
 const rows = (tree) => tree.children.slice(0, 6);
 const panel = (tree) => tree.children[6];
@@ -28,8 +30,8 @@ describe("view", () => {
   describe("at the start", () => {
     const tree = view(initialState);
     it("labels the rows රු5,000 … රු20", () => {
-      assert.deepEqual(rows(tree).map((row) => textOf(parts(row).label)),
-        ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"]);
+      assert.deepEqual(
+          rows(tree).map((row) => textOf(parts(row).label)), ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"]);
     });
     it("shows \"0\" in every field, empty line values, disabled clear buttons", () => {
       for (const row of rows(tree)) {
@@ -60,8 +62,16 @@ describe("view", () => {
       ["-0 × 5000", [-0], ""],
       ["an overflowing total", [Infinity], ""],
       ["infinities of both signs (NaN)", [Infinity, -Infinity], ""],
-      ["a total in exponent range", [1e21], "රු5" + ",000".repeat(8)],
-      ["a total of 10^300", [2e296], "රු1" + ",000".repeat(100)],
+      [
+        "a total in exponent range", [1e21],
+        "රු5" +
+            ",000".repeat(8)
+      ],
+      [
+        "a total of 10^300", [2e296],
+        "රු1" +
+            ",000".repeat(100)
+      ],
     ];
     for (const [what, values, totalText] of cases) {
       it(`for ${what} shows ${JSON.stringify(totalText || "the empty state")}`, () => {
@@ -101,7 +111,9 @@ describe("renderDenomination", () => {
       assert.equal(textOf(label), "රු5,000");
     });
     it("with a number field whose value is a property and min an attribute", () => {
-      assert.deepEqual(field.props, {type: "number", id: "input_5000", className: "form-control", step: "1", value: "3", autofocus: true});
+      assert.deepEqual(
+          field.props,
+          {type: "number", id: "input_5000", className: "form-control", step: "1", value: "3", autofocus: true});
       assert.deepEqual(field.attrs, {min: "0"});
       assert.deepEqual(field.children, []);
     });
@@ -124,8 +136,9 @@ describe("renderDenomination", () => {
 
   it("names every row's clear button \"Clear\" and the row's label, showing \u00d7", () => {
     const clears = rows(view(initialState)).map((row) => parts(row).clear);
-    assert.deepEqual(clears.map((clear) => clear.attrs["aria-label"]),
-      ["Clear රු5,000", "Clear රු1,000", "Clear රු500", "Clear රු100", "Clear රු50", "Clear රු20"]);
+    assert.deepEqual(
+        clears.map((clear) => clear.attrs["aria-label"]),
+        ["Clear රු5,000", "Clear රු1,000", "Clear රු500", "Clear රු100", "Clear රු50", "Clear රු20"]);
     assert.ok(clears.every((clear) => textOf(clear) === "\u00d7"));
   });
 
@@ -145,12 +158,14 @@ describe("renderDenomination", () => {
       [Infinity, "Infinity", "", false],
     ];
     for (const [count, shown, lineText, disabled] of cases) {
-      it(`${Object.is(count, -0) ? "-0" : count}: field ${shown}, line value ${JSON.stringify(lineText)}, clear ${disabled ? "disabled" : "enabled"}`, () => {
-        const {field, lineValue, clear} = parts(renderDenomination({denomination: Twenty, count}));
-        assert.equal(field.props.value, shown);
-        assert.equal(textOf(lineValue), lineText);
-        assert.equal(clear.props.disabled, disabled);
-      });
+      it(`${Object.is(count, -0) ? "-0" : count}: field ${shown}, line value ${JSON.stringify(lineText)}, clear ${
+             disabled ? "disabled" : "enabled"}`,
+         () => {
+           const {field, lineValue, clear} = parts(renderDenomination({denomination: Twenty, count}));
+           assert.equal(field.props.value, shown);
+           assert.equal(textOf(lineValue), lineText);
+           assert.equal(clear.props.disabled, disabled);
+         });
     }
   });
 
@@ -175,6 +190,7 @@ describe("renderDenomination", () => {
 
   it("names each row's field after its note value", () => {
     assert.equal(parts(renderDenomination({denomination: OneThousand, count: 0})).field.props.id, "input_1000");
-    assert.deepEqual(parts(renderDenomination({denomination: OneThousand, count: 0})).field.on.focus({}), SelectContent(1000));
+    assert.deepEqual(
+        parts(renderDenomination({denomination: OneThousand, count: 0})).field.on.focus({}), SelectContent(1000));
   });
 });

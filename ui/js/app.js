@@ -1,13 +1,17 @@
 // Zevrin's page program: the note counter as a model-update-view loop.
 // Defines the global PageApp; under node (no DOM) it also exports its pure parts.
-var PageApp = (function () {
+var PageApp = (function() {
   "use strict";
 
   // Denominations and the counter state
 
   const Denomination = Object.freeze({
-    FiveThousand: "FiveThousand", OneThousand: "OneThousand", FiveHundred: "FiveHundred",
-    OneHundred: "OneHundred", Fifty: "Fifty", Twenty: "Twenty",
+    FiveThousand: "FiveThousand",
+    OneThousand: "OneThousand",
+    FiveHundred: "FiveHundred",
+    OneHundred: "OneHundred",
+    Fifty: "Fifty",
+    Twenty: "Twenty",
   });
   const noteValues = {FiveThousand: 5000, OneThousand: 1000, FiveHundred: 500, OneHundred: 100, Fifty: 50, Twenty: 20};
 
@@ -15,11 +19,12 @@ var PageApp = (function () {
 
   // Model: {denominations: [{denomination, count}, ...]}, six pairs in display order.
   const initialState = Object.freeze({
-    denominations: Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
+    denominations:
+        Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
   });
 
   const setDenominationCount = (denomination, count, pair) =>
-    pair.denomination === denomination ? {denomination, count} : pair;
+      pair.denomination === denomination ? {denomination, count} : pair;
 
   // A field's text as a count, or null for no reading: an optional sign, then ASCII
   // digits only. Digits fold in doubles in this exact order, so long runs round and
@@ -48,7 +53,8 @@ var PageApp = (function () {
     switch (message.kind) {
       case "CountChange": {
         const count = readCount(message.text) ?? 0;
-        const denominations = model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
+        const denominations =
+            model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
         return [{denominations}, null];
       }
       case "SelectContent":
@@ -73,7 +79,7 @@ var PageApp = (function () {
   // magnitude: never exponent form. "Infinity" and "NaN" keep no digits.
   function integerDigits(amount) {
     const shortest = String(Math.round(amount));
-    if (amount >= 0 && amount < 1e21) return shortest; // digits only already
+    if (amount >= 0 && amount < 1e21) return shortest;  // digits only already
     const exponent = shortest.indexOf("e+");
     let digits = "";
     for (let i = 0, end = exponent < 0 ? shortest.length : exponent; i < end; i++) {
@@ -114,8 +120,14 @@ var PageApp = (function () {
     return h("div", {props: {className: "input-group input-group-lg mb-1"}}, [
       h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(noteLabels.get(amount))]),
       h("input", {
-        props: {type: "number", id, className: "form-control", step: "1", value: String(count),
-          autofocus: denomination === Denomination.FiveThousand},
+        props: {
+          type: "number",
+          id,
+          className: "form-control",
+          step: "1",
+          value: String(count),
+          autofocus: denomination === Denomination.FiveThousand
+        },
         attrs: {min: "0"},
         on: {
           input: (event) => CountChange(denomination, event.target.value),
@@ -130,7 +142,8 @@ var PageApp = (function () {
         props: {type: "button", className: "btn btn-outline-light", disabled: count === 0},
         attrs: {tabindex: "-1", "aria-label": "Clear " + noteLabels.get(amount)},
         on: {click: () => CountChange(denomination, "0")},
-      }, [text("×")]),
+      },
+        [text("×")]),
     ]);
   }
 
@@ -138,21 +151,25 @@ var PageApp = (function () {
     const totalText = formatRupee(amount);
     const empty = totalText === "";
     // A polite live region: screen readers announce the new total, or the prompt.
-    return h("div", {
-      props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
-      attrs: {role: "status", "aria-live": "polite"},
-    }, [
-      h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
-      empty ? text("") : h("button", {
-        props: {type: "button", className: "btn btn-light"},
-        attrs: {tabindex: "-1", "aria-label": "Clear all"},
-        on: {click: () => ClearAll},
-      }, [text("×")]),
-    ]);
+    return h(
+        "div", {
+          props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
+          attrs: {role: "status", "aria-live": "polite"},
+        },
+        [
+          h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
+          empty ? text("") :
+                  h("button", {
+                    props: {type: "button", className: "btn btn-light"},
+                    attrs: {tabindex: "-1", "aria-label": "Clear all"},
+                    on: {click: () => ClearAll},
+                  },
+                    [text("×")]),
+        ]);
   }
 
   const total = (model) =>
-    model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
+      model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
 
   // Pairs are replaced, never changed: a pair's row is drawn once, and the
   // renderer skips a subtree it has already applied.
@@ -179,7 +196,7 @@ var PageApp = (function () {
   // vnode.el ties a virtual node to its DOM node. An element keeps one set of props,
   // attributes and event types for its life; only their values change.
   function createRenderer(listener) {
-    const handlers = new WeakMap(); // element -> the `on` record of its latest vnode
+    const handlers = new WeakMap();  // element -> the `on` record of its latest vnode
 
     function updateElement(el, previous, next) {
       for (const name in next.props) {
@@ -228,7 +245,8 @@ var PageApp = (function () {
       updateElement(node, previous, next);
       const shared = Math.min(previous.children.length, next.children.length);
       for (let i = 0; i < shared; i++) patch(previous.children[i], next.children[i]);
-      for (let i = shared; i < next.children.length; i++) node.appendChild(create(node.ownerDocument, next.children[i]));
+      for (let i = shared; i < next.children.length; i++)
+        node.appendChild(create(node.ownerDocument, next.children[i]));
       for (let i = shared; i < previous.children.length; i++) node.removeChild(previous.children[i].el);
     }
 
@@ -292,8 +310,10 @@ var PageApp = (function () {
     function dispatch(message, immediate) {
       let command;
       [model, command] = update(message, model);
-      if (immediate) render();
-      else requestRender();
+      if (immediate)
+        render();
+      else
+        requestRender();
       send(command);
     }
 
@@ -315,9 +335,23 @@ var PageApp = (function () {
 
   if (typeof module === "object" && module !== null && module.exports) {
     module.exports = {
-      PageApp: {Main}, Denomination, denominationAmount, initialState, setDenominationCount, readCount,
-      CountChange, SelectContent, ClearAll, update, rupeeLocale, formatAmount, formatRupee,
-      view, renderDenomination, total, start,
+      PageApp : {Main},
+              Denomination,
+              denominationAmount,
+              initialState,
+              setDenominationCount,
+              readCount,
+              CountChange,
+              SelectContent,
+              ClearAll,
+              update,
+              rupeeLocale,
+              formatAmount,
+              formatRupee,
+              view,
+              renderDenomination,
+              total,
+              start,
     };
   }
   return {Main};
