@@ -9,17 +9,18 @@
 #
 #   scripts/fuzz.sh [MINUTES]          each fuzzer for MINUTES (default 10)
 #   scripts/fuzz.sh --seconds SECONDS  the bounded runs of scripts/test.sh
+#   scripts/fuzz.sh --runs N           each fuzzer for N inputs, however long
 #
 # Needs what `scripts/setup.sh test` installs. New inputs are kept in
 # build-fuzz/corpus/NAME, so a later run starts where the last one ended.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${1:-}" = "--seconds" ]; then
-  seconds=${2:?--seconds needs a number}
-else
-  seconds=$((${1:-10} * 60))
-fi
+case ${1:-} in
+  --seconds) bound=(-max_total_time="${2:?--seconds needs a number}") what="${2}s" ;;
+  --runs) bound=(-runs="${2:?--runs needs a number}") what="$2 inputs" ;;
+  *) bound=(-max_total_time=$((${1:-10} * 60))) what="$((${1:-10} * 60))s" ;;
+esac
 fuzzers=(responder_fuzz bridge_fuzz)
 
 # Options of one fuzzer beyond the common ones. The bridge's seeds past the
@@ -52,9 +53,9 @@ for name in "${fuzzers[@]}"; do
   findings=build-fuzz/findings
   mkdir -p "$corpus" "$findings"
   read -ra options <<<"$(fuzzer_options "$name")"
-  echo "== $name: its seeds, then ${seconds}s of fuzzing"
+  echo "== $name: its seeds, then $what of fuzzing"
   if "$binary" -artifact_prefix="$findings/$name-" "$seeds"/* >"$log" 2>&1 &&
-     "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/$name-" \
+     "$binary" "${bound[@]}" -print_final_stats=1 -artifact_prefix="$findings/$name-" \
        "${options[@]}" "$corpus" "$seeds" >>"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     results+=("$name: ${runs:-?} runs, no finding")

@@ -7,9 +7,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/content/brotli_decode.h"
+#include "host/content/packaged_files.h"
 #include "host/content/packaged_store.h"
 #include "host/content/perfect_hash.h"
 #include "platform/gobject_ptr.h"
@@ -17,22 +19,8 @@
 namespace zevrin::content {
 namespace {
 
-struct PackagedFile {
-  const char* key;
-  const char* path;  // under the source tree
-  bool image;
-};
-
-constexpr PackagedFile kFiles[] = {
-    {"/img/icons/icon.png", "ui/img/icons/icon.png", true},
-    {"/js/app.js", "ui/js/app.js", false},
-    {"/img/icons/16x16.webp", "ui/img/icons/16x16.webp", true},
-    {"/css/styles.css", "ui/css/styles.css", false},
-    {"/css/bootstrap.min.css", "node_modules/bootstrap/dist/css/bootstrap.min.css", false},
-    {"/index.html", "ui/index.html", false},
-    {"/img/icons/32x32.webp", "ui/img/icons/32x32.webp", true},
-    {"/js/init.js", "ui/js/init.js", false},
-};
+// Images are stored as they are; Brotli gains nothing on them.
+bool isImage(std::string_view key) { return key.ends_with(".png") || key.ends_with(".webp"); }
 
 std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
   std::ifstream file(std::string(ZEVRIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
@@ -40,13 +28,12 @@ std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-TEST(PackagedStore, EntriesSitInTheTableSlotOrder) {
-  const auto entries = packagedStore().entries();
-  ASSERT_EQ(std::size(kFiles), entries.size());
-  for (std::size_t slot = 0; slot < entries.size(); ++slot) {
-    EXPECT_EQ(kFiles[slot].key, entries[slot].key);
-  }
-  EXPECT_EQ(0x38703035da013d07ULL, packagedStore().contentTable().hashKey);
+TEST(PackagedStore, HoldsExactlyTheListedFiles) {
+  std::multiset<std::string> listed;
+  for (const PackagedFile& file : kPackagedFiles) listed.insert(file.key);
+  std::multiset<std::string> stored;
+  for (const ContentEntry& entry : packagedStore().entries()) stored.insert(std::string(entry.key));
+  EXPECT_EQ(listed, stored);
 }
 
 TEST(PackagedStore, EveryKeyIsAloneInItsSlot) {
@@ -62,7 +49,7 @@ TEST(PackagedStore, EveryKeyIsAloneInItsSlot) {
 }
 
 TEST(PackagedStore, EveryStreamDecodesToItsFile) {
-  for (const PackagedFile& file : kFiles) {
+  for (const PackagedFile& file : kPackagedFiles) {
     SCOPED_TRACE(file.key);
     const auto bytes = readSourceFile(file.path);
     ASSERT_FALSE(bytes.empty());
@@ -72,8 +59,8 @@ TEST(PackagedStore, EveryStreamDecodesToItsFile) {
 
 TEST(PackagedStore, ImagesAreStoredUncompressedInsideTheirStreams) {
   // Brotli keeps incompressible data as a raw meta-block: 4 bytes of framing.
-  for (const PackagedFile& file : kFiles) {
-    if (!file.image) continue;
+  for (const PackagedFile& file : kPackagedFiles) {
+    if (!isImage(file.key)) continue;
     SCOPED_TRACE(file.key);
     const ContentEntry* entry = packagedStore().contentTable().find(file.key);
     ASSERT_NE(nullptr, entry);
@@ -82,8 +69,8 @@ TEST(PackagedStore, ImagesAreStoredUncompressedInsideTheirStreams) {
 }
 
 TEST(PackagedStore, TextIsStoredCompressed) {
-  for (const PackagedFile& file : kFiles) {
-    if (file.image) continue;
+  for (const PackagedFile& file : kPackagedFiles) {
+    if (isImage(file.key)) continue;
     SCOPED_TRACE(file.key);
     const ContentEntry* entry = packagedStore().contentTable().find(file.key);
     ASSERT_NE(nullptr, entry);

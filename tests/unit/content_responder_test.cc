@@ -4,8 +4,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "host/content/packaged_files.h"
 #include "host/content/packaged_store.h"
 #include "host/content/responder.h"
 #include "host/content/scheme.h"
@@ -55,14 +57,6 @@ TEST(Responder, AnswersFromThePackagedStore) {
       {"app://localhost/index.html/", kIndex, "text/html"},
       {"app://localhost/?page=2", kIndex, "text/html"},
       {"app://localhost#top", kIndex, "text/html"},
-      // Every packaged file under its own path.
-      {"app://localhost/img/icons/icon.png", "ui/img/icons/icon.png", "image/png"},
-      {"app://localhost/img/icons/16x16.webp", "ui/img/icons/16x16.webp", "image/webp"},
-      {"app://localhost/img/icons/32x32.webp", "ui/img/icons/32x32.webp", "image/webp"},
-      {"app://localhost/css/styles.css", "ui/css/styles.css", "text/css"},
-      {"app://localhost/css/bootstrap.min.css", "node_modules/bootstrap/dist/css/bootstrap.min.css", "text/css"},
-      {"app://localhost/js/app.js", kApp, "text/javascript"},
-      {"app://localhost/js/init.js", "ui/js/init.js", "text/javascript"},
       // Query and fragment are cut at the first "?" or "#".
       {"app://localhost/js/app.js?v=2#top", kApp, "text/javascript"},
       {"app://localhost/js/app.js#top?v=2", kApp, "text/javascript"},
@@ -112,6 +106,29 @@ TEST(Responder, AnswersFromThePackagedStore) {
     EXPECT_EQ(200u, response.status);
     EXPECT_EQ(okHeaders(c.type), response.headers);
     EXPECT_EQ(readSourceFile(std::string(c.file)), response.body);
+  }
+}
+
+// The type a page file of each kind is served with.
+std::string_view typeOfPageFile(std::string_view key) {
+  constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {".html", "text/html"}, {".css", "text/css"},    {".js", "text/javascript"},
+      {".png", "image/png"},  {".webp", "image/webp"},
+  };
+  for (const auto& [extension, type] : kTypes) {
+    if (key.ends_with(extension)) return type;
+  }
+  ADD_FAILURE() << "no type is written down here for " << key;
+  return {};
+}
+
+TEST(Responder, ServesEveryPackagedFileUnderItsOwnPath) {
+  for (const PackagedFile& file : kPackagedFiles) {
+    SCOPED_TRACE(file.key);
+    const Response response = get(packagedStore(), std::string(kOrigin) + file.key);
+    EXPECT_EQ(200u, response.status);
+    EXPECT_EQ(okHeaders(typeOfPageFile(file.key)), response.headers);
+    EXPECT_EQ(readSourceFile(file.path), response.body);
   }
 }
 

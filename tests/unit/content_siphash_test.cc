@@ -69,6 +69,9 @@ TEST(SipHash, OneThreeDiffersFromTwoFour) {
             tagBytes(sipHash13x128(kReferenceK0, kReferenceK1, message)));
 }
 
+// A fixed vector: the table of the eight page files of version 0.1.0, which the
+// search must reproduce bit for bit. It stays as it is when the page gains or
+// loses a file; the packaged store is checked against the build's own list.
 constexpr std::uint64_t kTableHashKey = 0x38703035da013d07ULL;
 constexpr Displacement kTableDisplacements[] = {{6, 0}, {1, 0}};
 constexpr std::string_view kTableKeysInSlotOrder[] = {
@@ -119,7 +122,7 @@ TEST(PerfectHash, FindComparesWholeKeyByteForByte) {
   EXPECT_EQ(nullptr, map.find(""));
 }
 
-TEST(PerfectHashSearch, ReproducesThePackagedTable) {
+TEST(PerfectHashSearch, ReproducesTheReferenceTable) {
   const auto layout = searchPerfectHash(kTableKeysInSlotOrder);
   ASSERT_TRUE(layout);
   EXPECT_EQ(kTableHashKey, layout->hashKey);
