@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,9 +7,12 @@
 
 #include "host/content/mime.h"
 #include "host/content/sniff.h"
+#include "tests/unit/fixtures/content/source_file.h"
 
 namespace zevrin::content {
 namespace {
+
+using testing::readSourceFile;
 
 using namespace std::string_view_literals;
 
@@ -138,11 +139,6 @@ TEST(Sniff, XmlOpenings) {
 }
 
 TEST(Sniff, TableHoldsNinetyThreeSignatures) { EXPECT_EQ(93u, sniffSignatureCount()); }
-
-std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
-  std::ifstream file(std::string(ZEVRIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(Sniff, PackagedStyleSheetsAndScriptsSniffAsNothing) {
   for (const char* path :

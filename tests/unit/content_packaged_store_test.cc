@@ -2,8 +2,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,18 +13,15 @@
 #include "host/content/packaged_store.h"
 #include "host/content/perfect_hash.h"
 #include "platform/gobject_ptr.h"
+#include "tests/unit/fixtures/content/source_file.h"
 
 namespace zevrin::content {
 namespace {
 
+using testing::readSourceFile;
+
 // Images are stored as they are; Brotli gains nothing on them.
 bool isImage(std::string_view key) { return key.ends_with(".png") || key.ends_with(".webp"); }
-
-std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
-  std::ifstream file(std::string(ZEVRIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(file) << relative;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(PackagedStore, HoldsExactlyTheListedFiles) {
   std::multiset<std::string> listed;

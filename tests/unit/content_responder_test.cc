@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,20 +10,16 @@
 #include "host/content/responder.h"
 #include "host/content/scheme.h"
 #include "tests/unit/fixtures/content/fixture_store.h"
+#include "tests/unit/fixtures/content/source_file.h"
 
 namespace zevrin::content {
 namespace {
 
 using testing::bytesOf;
 using testing::FixtureStore;
+using testing::readSourceFile;
 
 constexpr std::string_view kOrigin = "app://localhost";
-
-std::vector<std::uint8_t> readSourceFile(const std::string& relative) {
-  std::ifstream file(std::string(ZEVRIN_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(file) << relative;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 Response get(const Store& store, std::string url, std::string method = "GET") {
   Request request;
