@@ -70,4 +70,10 @@ struct GStrvDeleter {
 /// Owns a NULL-terminated string array such as g_get_environ() returns.
 using GStrvPtr = std::unique_ptr<gchar*[], GStrvDeleter>;
 
+struct GObjectListDeleter {
+  void operator()(GList* list) const noexcept { g_list_free_full(list, g_object_unref); }
+};
+/// Owns a GList and a reference to each GObject in it.
+using GObjectListPtr = std::unique_ptr<GList, GObjectListDeleter>;
+
 }  // namespace platform

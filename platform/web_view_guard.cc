@@ -8,6 +8,7 @@
 
 #include "platform/app_impl.h"
 #include "platform/fatal.h"
+#include "platform/gobject_ptr.h"
 
 namespace platform {
 namespace {
@@ -69,10 +70,10 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   bool anyKept = false;
   WebKitContextMenuItem* pendingSeparator = nullptr;
   // Removing an item releases it: walk a copy of the list, holding each item.
-  GList* items = g_list_copy_deep(
+  const GObjectListPtr items(g_list_copy_deep(
       webkit_context_menu_get_items(menu),
-      [](gconstpointer item, gpointer) { return static_cast<gpointer>(g_object_ref(G_OBJECT(item))); }, nullptr);
-  for (GList* entry = items; entry; entry = entry->next) {
+      [](gconstpointer item, gpointer) { return static_cast<gpointer>(g_object_ref(G_OBJECT(item))); }, nullptr));
+  for (GList* entry = items.get(); entry; entry = entry->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
     if (webkit_context_menu_item_is_separator(item)) {
       if (!anyKept || pendingSeparator) {
@@ -88,7 +89,6 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
     }
   }
   if (pendingSeparator) webkit_context_menu_remove(menu, pendingSeparator);
-  g_list_free_full(items, g_object_unref);
   return anyKept ? FALSE : TRUE;
 }
 
