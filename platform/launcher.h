@@ -38,8 +38,9 @@ std::string launcherSearchPath(const char* path);
 /// it ("Failed to execute child process “NAME” (No such file or directory)"),
 /// a fork failure, or "setsid: " and the system's error. Blocks only until that
 /// outcome is known; the program's own exit status is never looked at.
-/// Defined in launcher_spawn.cc, apart from the rules above, so that the fuzz
-/// build can put a recorder in its place (it never links that file).
+/// Defined in launcher_spawn.cc, apart from the rules above, so that the
+/// bridge fuzzer can put a recorder in its place: a program that defines this
+/// function itself never takes launcher_spawn.o from platform_core.
 std::optional<std::string> startDetached(const Candidate& candidate);
 
 /// startDetached with another session call in place of setsid(2), so that a
