@@ -38,7 +38,11 @@ const SNAPSHOT = `(() => {
 })()`;
 
 // Counts the page's click events (window.__clicks), so a test knows a real
-// click has been handled. Records every `input` event of the six fields: the text the engine reports
+// click has been handled, and its key releases (window.__keyups), so it knows
+// every key before has been; lists the keys pressed (window.__keys) and the
+// insertions offered to a field (window.__offered: typed, pasted, dropped or
+// composed), each seen before the page's own listeners; keeps the element a
+// drag is last over (window.__dragOver). Records every `input` event of the six fields: the text the engine reports
 // before the counter handles it (a capturing listener on the document) and
 // what the page shows once the counter's own listener has run (a listener on
 // the field added after the counter's, so it runs right after it, within the
@@ -46,6 +50,14 @@ const SNAPSHOT = `(() => {
 export const INSTALL_RECORDER = `(() => {
   window.__clicks = 0;
   document.addEventListener("click", () => __clicks++, true);
+  window.__keyups = 0;
+  window.__keys = [];
+  window.__offered = [];
+  window.__dragOver = null;
+  addEventListener("keyup", () => __keyups++, true);
+  addEventListener("keydown", (event) => __keys.push(event.key), true);
+  addEventListener("beforeinput", (event) => __offered.push({type: event.inputType, data: event.data}), true);
+  addEventListener("dragover", (event) => (__dragOver = event.target), true);
   window.__inputs = [];
   const seen = new Map();
   document.addEventListener("input", (event) => seen.set(event.target, event.target.value), true);
@@ -71,15 +83,22 @@ export const INSTALL_RECORDER = `(() => {
 export function driverFor(run) {
   const snapshot = () => run.app.evaluate(SNAPSHOT);
 
+  const pick = (state, expected) => Object.fromEntries(Object.keys(expected).map((key) => [key, state[key]]));
+
+  // Checks that the counter shows `expected` (a subset of the snapshot's keys)
+  // now: for a page that has settled (see settle()).
+  async function showsNow(expected, what = "the counter's state") {
+    assert.deepEqual(pick(await snapshot(), expected), expected, what);
+  }
+
   // Waits until the counter shows `expected` (a subset of the snapshot's keys);
   // on time-out fails with the difference.
   async function shows(expected, what = "the counter's state") {
-    const pick = (state) => Object.fromEntries(Object.keys(expected).map((key) => [key, state[key]]));
     let last;
     try {
       await waitFor(
           async () => {
-            last = pick(await snapshot());
+            last = pick(await snapshot(), expected);
             return JSON.stringify(last) === JSON.stringify(expected);
           },
           {timeout: SETTLE, what},
@@ -161,6 +180,19 @@ export function driverFor(run) {
       {timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected`},
   );
 
+  // Resolves once the page has handled every key pressed before: a Shift
+  // press, which inserts nothing, is released in the page after them all (the
+  // engine hands keys to the page one at a time, in order), and a frame and a
+  // task later anything the page put off has run.
+  async function settle() {
+    const released = await run.app.evaluate(`__keyups`);
+    await run.app.key("shift");
+    await waitFor(
+        () => run.app.evaluate(`__keyups > ${released}`), {timeout: SETTLE, what: "the page to take every key"});
+    await run.app.evaluate(
+        `new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)))`, {awaitPromise: true});
+  }
+
   // Every count at 0, the 5000 field focused with its 0 selected.
   async function reset() {
     await setCounts(ZEROS);
@@ -168,7 +200,20 @@ export function driverFor(run) {
     await shows({values: ZEROS, panelClass: EMPTY_PANEL, active: "input_5000", selection: "0"}, "the counter reset");
   }
 
-  return {snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset};
+  return {
+    snapshot,
+    shows,
+    showsNow,
+    focusField,
+    keysInto,
+    setTexts,
+    setByScript,
+    setCounts,
+    clickInField,
+    selected,
+    settle,
+    reset
+  };
 }
 
 /// Ends a run as the user does, with Ctrl+Q, and checks that it exits with

@@ -399,8 +399,8 @@ export class RunningApp {
     return {x: +values.X, y: +values.Y};
   }
 
-  async clickAt({x, y}, modifiers = []) {
-    await this.focus();
+  /// Moves the pointer to a screen position; resolves once the server has it there.
+  async moveTo({x, y}) {
     // "mousemove --sync" waits for the pointer to move, forever when it is already
     // there: ask the server where the pointer is instead.
     await this.xdotool("mousemove", String(x), String(y));
@@ -411,6 +411,11 @@ export class RunningApp {
         },
         {what: `the pointer at ${x}, ${y}`},
     );
+  }
+
+  async clickAt({x, y}, modifiers = []) {
+    await this.focus();
+    await this.moveTo({x, y});
     for (const modifier of modifiers) await this.xdotool("keydown", modifier);
     await this.xdotool("click", "1");
     for (const modifier of modifiers) await this.xdotool("keyup", modifier);
