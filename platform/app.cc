@@ -83,7 +83,6 @@ void App::run() {
   impl_->loopRunning = true;
   g_main_loop_run(impl_->loop.get());
   impl_->loopRunning = false;
-  impl_->loopEnded = true;
   cleanupAndExit(impl_->exitCode);
 }
 

@@ -16,7 +16,14 @@
 namespace platform {
 
 struct WindowHandle {
-  std::string label;
+  explicit WindowHandle(App::Impl& owner) : impl(&owner) {}
+  /// Disconnects the handlers that carry this handle and stops its timer, so that
+  /// nothing reaches a handle that is gone.
+  ~WindowHandle();
+  WindowHandle(const WindowHandle&) = delete;
+  WindowHandle& operator=(const WindowHandle&) = delete;
+
+  App::Impl* impl;
   GObjectPtr<GtkWindow> window;
   GtkBox* box = nullptr;         // owned by the window
   GtkWidget* menuBar = nullptr;  // owned by the box; null while no menu is shown
@@ -26,7 +33,18 @@ struct WindowHandle {
   std::string startUrl;
   WebProcessWatch processWatch;
   bool loadFailed = false;  // during the load in progress
+  /// The host has asked for the start page and it has not yet been committed:
+  /// the only navigation the view lets through.
+  bool hostLoadPending = false;
+  /// Shown once the page has loaded (or after a delay); 0 when not waiting.
+  guint showTimer = 0;
 };
+
+/// Loads the window's start page: at creation, and again after its web process ended.
+void loadStartPage(WindowHandle& window);
+
+/// Maps a window that waits for its page; nothing once it is shown.
+void showWindow(WindowHandle& window);
 
 struct App::Impl {
   StartupBundle bundle;
@@ -37,7 +55,6 @@ struct App::Impl {
 
   GMainLoopPtr loop;
   bool loopRunning = false;
-  bool loopEnded = false;
   int exitCode = 0;
 
   std::vector<std::unique_ptr<WindowHandle>> windows;
@@ -52,10 +69,11 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
 /// `manager`, and routes the page's calls to the application.
 void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager, const std::string& label);
 
-/// Keeps `webView` an application's window rather than a browser: on its
-/// origin, with no new windows, downloads or browser menu items, and its page
-/// loaded again when its web process ends (or the run failed, when that cannot help).
-void guardWebView(App::Impl& impl, WebKitWebContext* context, WebKitWebView* webView, const std::string& origin);
+/// Keeps the window's web view an application's window rather than a browser: on
+/// its start page, with no new windows, downloads or browser menu items, its page
+/// loaded again when its web process ends (or the run failed, when that cannot
+/// help), and the window shown once the page has loaded.
+void guardWebView(WindowHandle& window, WebKitWebContext* context);
 
 /// Builds the GTK menu bar for one window; activations reach the app's listeners.
 GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup);

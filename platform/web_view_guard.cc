@@ -2,9 +2,7 @@
 // leave its origin, open windows, download, offer browser menu items, or stay
 // frozen on a page whose process has ended.
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "platform/app_impl.h"
 #include "platform/fatal.h"
@@ -13,22 +11,21 @@
 namespace platform {
 namespace {
 
-bool sameOrigin(std::string_view target, std::string_view origin) {
-  return target.substr(0, origin.size()) == origin && (target.size() == origin.size() || target[origin.size()] == '/' ||
-                                                       target[origin.size()] == '?' || target[origin.size()] == '#');
-}
-
-// The page must stay on its own origin: only then does the bridge, and the key
-// inside it, never reach another page. Links leave through the host's commands.
-// A response the view cannot show would become a download: it is dropped.
+// The start page is the only document the view shows: a navigation goes through
+// only as the host's own load of it (at start, and after a web-process end). Any
+// other would replace the page and every count on it, or, off the origin, hand the
+// bridge and its key to another page: a dropped link, file or image (even one of
+// the page's own URLs), a script's location change, a reload. Links leave through
+// the host's commands. A response the view cannot show would become a download:
+// it is dropped.
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  const std::string& origin = *static_cast<const std::string*>(data);
+  const WindowHandle& window = *static_cast<const WindowHandle*>(data);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (sameOrigin(uri ? uri : "", origin)) return FALSE;
+      if (window.hostLoadPending && uri && window.startUrl == uri) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -45,7 +42,9 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
 }
 
 // Editing a field and copying are all that a menu offers here: nothing that
-// navigates, reloads, opens a window, downloads, shows an image or inspects.
+// navigates, reloads, opens a window, downloads, shows an image or inspects, and
+// nothing that puts into a count field what no count holds (an emoji, a Unicode
+// control character, an input method's text).
 bool keepsMenuAction(WebKitContextMenuAction action) {
   switch (action) {
     case WEBKIT_CONTEXT_MENU_ACTION_COPY:
@@ -54,9 +53,6 @@ bool keepsMenuAction(WebKitContextMenuAction action) {
     case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
     case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
     case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
-    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
-    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
     case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
       return true;
     default:
@@ -104,22 +100,26 @@ void cancelDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
 
-WindowHandle* windowOf(App::Impl& impl, WebKitWebView* webView) {
-  auto it = std::find_if(impl.windows.begin(), impl.windows.end(),
-                         [&](const auto& handle) { return handle->webView.get() == webView; });
-  return it == impl.windows.end() ? nullptr : it->get();
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& window = *static_cast<WindowHandle*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      window.loadFailed = false;
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      window.hostLoadPending = false;
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (!window.loadFailed) window.processWatch.pageLoaded();
+      showWindow(window);
+      break;
+    default:
+      break;
+  }
 }
 
-void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data) {
-  auto& impl = *static_cast<App::Impl*>(data);
-  WindowHandle* window = windowOf(impl, webView);
-  if (!window) return;
-  if (event == WEBKIT_LOAD_STARTED) window->loadFailed = false;
-  if (event == WEBKIT_LOAD_FINISHED && !window->loadFailed) window->processWatch.pageLoaded();
-}
-
-gboolean onLoadFailed(WebKitWebView* webView, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-  if (WindowHandle* window = windowOf(*static_cast<App::Impl*>(data), webView)) window->loadFailed = true;
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+  static_cast<WindowHandle*>(data)->loadFailed = true;
   return FALSE;
 }
 
@@ -135,16 +135,14 @@ const char* describeEnd(WebKitWebProcessTerminationReason reason) {
   return "for a reason the engine did not name";
 }
 
-void onWebProcessEnded(WebKitWebView* webView, WebKitWebProcessTerminationReason reason, gpointer data) {
-  auto& impl = *static_cast<App::Impl*>(data);
+void onWebProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto& window = *static_cast<WindowHandle*>(data);
   // Windows are taken down on purpose while the program ends.
-  if (!impl.loopRunning) return;
-  WindowHandle* window = windowOf(impl, webView);
-  if (!window) return;
-  switch (window->processWatch.processEnded(WebProcessWatch::Clock::now())) {
+  if (!window.impl->loopRunning) return;
+  switch (window.processWatch.processEnded(WebProcessWatch::Clock::now())) {
     case WebProcessWatch::Outcome::Reload:
       // Nothing is stored: the page starts again as it does at start-up.
-      webkit_web_view_load_uri(webView, window->startUrl.c_str());
+      loadStartPage(window);
       return;
     case WebProcessWatch::Outcome::FailBeforeLoad:
       abortWithDiagnostic(
@@ -159,15 +157,14 @@ void onWebProcessEnded(WebKitWebView* webView, WebKitWebProcessTerminationReason
 
 }  // namespace
 
-void guardWebView(App::Impl& impl, WebKitWebContext* context, WebKitWebView* webView, const std::string& origin) {
-  g_signal_connect_data(
-      webView, "decide-policy", G_CALLBACK(decidePolicy), new std::string(origin),
-      [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
+void guardWebView(WindowHandle& window, WebKitWebContext* context) {
+  WebKitWebView* webView = window.webView.get();
+  g_signal_connect(webView, "decide-policy", G_CALLBACK(decidePolicy), &window);
   g_signal_connect(webView, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
-  g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), &impl);
-  g_signal_connect(webView, "load-failed", G_CALLBACK(onLoadFailed), &impl);
-  g_signal_connect(webView, "web-process-terminated", G_CALLBACK(onWebProcessEnded), &impl);
+  g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), &window);
+  g_signal_connect(webView, "load-failed", G_CALLBACK(onLoadFailed), &window);
+  g_signal_connect(webView, "web-process-terminated", G_CALLBACK(onWebProcessEnded), &window);
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/app_impl.h"
+#include "platform/minimum_size_bin.h"
 
 namespace platform {
 namespace {
@@ -33,11 +35,44 @@ void onWindowDestroyed(GtkWidget* widget, gpointer data) {
   }
 }
 
+// How long a window waits for its page before it is shown all the same.
+constexpr guint kShowAnywayMs = 3000;
+
+// A window mapped before its page has drawn shows a blank surface first (GTK's
+// grey, then the engine's white) for up to a second or more: it is shown once the
+// page has loaded, when the engine draws the page on the first frame it maps.
+void showWhenLoaded(WindowHandle& handle) {
+  handle.showTimer = g_timeout_add(
+      kShowAnywayMs,
+      [](gpointer data) -> gboolean {
+        auto& window = *static_cast<WindowHandle*>(data);
+        window.showTimer = 0;
+        gtk_widget_show(GTK_WIDGET(window.window.get()));
+        return G_SOURCE_REMOVE;
+      },
+      &handle);
+}
+
 }  // namespace
 
+WindowHandle::~WindowHandle() {
+  if (showTimer) g_source_remove(showTimer);
+  if (webView) g_signal_handlers_disconnect_by_data(webView.get(), this);
+}
+
+void loadStartPage(WindowHandle& window) {
+  window.hostLoadPending = true;
+  webkit_web_view_load_uri(window.webView.get(), window.startUrl.c_str());
+}
+
+void showWindow(WindowHandle& window) {
+  if (window.showTimer == 0) return;
+  g_source_remove(std::exchange(window.showTimer, 0));
+  gtk_widget_show(GTK_WIDGET(window.window.get()));
+}
+
 WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings) {
-  auto handle = std::make_unique<WindowHandle>();
-  handle->label = settings.label;
+  auto handle = std::make_unique<WindowHandle>(impl);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   handle->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(window));
@@ -85,12 +120,16 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   handle->startUrl = origin + "/" + settings.url;
-  guardWebView(impl, context.get(), webView, origin);
-  gtk_box_pack_end(handle->box, GTK_WIDGET(webView), TRUE, TRUE, 0);
+  guardWebView(*handle, context.get());
+  // The page's height is not the window's: the view takes the room it is given.
+  GtkWidget* viewRoom = minimumSizeBinNew();
+  gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
+  gtk_box_pack_end(handle->box, viewRoom, TRUE, TRUE, 0);
 
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
-  webkit_web_view_load_uri(webView, handle->startUrl.c_str());
-  if (settings.visible) gtk_widget_show_all(window);
+  loadStartPage(*handle);
+  gtk_widget_show_all(GTK_WIDGET(handle->box));
+  if (settings.visible) showWhenLoaded(*handle);
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
 
   impl.windows.push_back(std::move(handle));

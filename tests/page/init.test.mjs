@@ -114,6 +114,7 @@ describe("init.js", () => {
 
   it("defines no globals", () => {
     const document = new FakeDocument();
+    document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
     const stub = {ports: {selectInput: {subscribe() {}}}};
     const context = {PageApp: {Main: {init: () => stub}}, document};
     runInNewContext(initSource, context);

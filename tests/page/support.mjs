@@ -78,16 +78,26 @@ class FakeElement extends FakeNode {
     this._children = [];
     this._attributes = new Map();
     this._listeners = [];
-    this._value = "";
+    this._text = "";
     this.className = "";
     this.id = "";
   }
-  // A number input sanitizes every text it is given, by the user or by script.
+  // A number input holds what the user typed, reports "" for a text that is not a
+  // valid number (validity.badInput), and sanitizes every text a script gives it.
   get value() {
-    return this._value;
+    return this.type === "number" ? numberInputValue(this._text) : this._text;
   }
   set value(text) {
-    this._value = this.type === "number" ? numberInputValue(String(text)) : String(text);
+    this._text = this.type === "number" ? numberInputValue(String(text)) : String(text);
+    this._document._unselect(this);
+  }
+  get validity() {
+    return {badInput: this.type === "number" && this._text !== "" && this.value === ""};
+  }
+  // The user's edit: the field's text becomes `text` as typed, unsanitized.
+  _edit(text) {
+    this._text = text;
+    this._document._unselect(this);
   }
   get nodeName() {
     return this._tag.toUpperCase();
@@ -134,11 +144,26 @@ class FakeElement extends FakeNode {
     return old;
   }
 
-  addEventListener(type, listener) {
-    this._listeners.push({type, listener});
+  addEventListener(type, listener, capture = false) {
+    this._listeners.push({type, listener, capture: capture === true || capture?.capture === true});
   }
   select() {
     this._document.selected.push(this.id);
+    this._document._selection = this;
+  }
+  focus() {
+    if (this._document.activeElement === this) return;
+    this._document.activeElement = this;
+    fire(this, "focus");
+  }
+  querySelector(selector) {
+    return this.querySelectorAll(selector)[0] ?? null;
+  }
+  // Only "tag" and ".class" selectors, the ones the page scripts use.
+  querySelectorAll(selector) {
+    const matches = selector.startsWith(".") ? (element) => element.className.split(" ").includes(selector.slice(1)) :
+                                               (element) => element._tag === selector;
+    return [...this.elements()].slice(1).filter(matches);
   }
 
   // Depth-first walk of this element and its descendants.
@@ -156,7 +181,24 @@ export class FakeDocument {
     this.selected = [];
     this._quiet = !logWrites;
     this._logging = logWrites;
+    this._selection = null;  // the field whose whole text select() selected
+    this._listeners = [];
     this.body = this.createElement("body");
+    this.activeElement = this.body;
+  }
+  addEventListener(type, listener, capture = false) {
+    FakeElement.prototype.addEventListener.call(this, type, listener, capture);
+  }
+  get parentNode() {
+    return null;
+  }
+  // The selected text: all of a selected field's, or nothing.
+  getSelection() {
+    const field = this._selection;
+    return {toString: () => (field ? field._text : "")};
+  }
+  _unselect(field) {
+    if (this._selection === field) this._selection = null;
   }
   createElement(tag) {
     return this._watch(new FakeElement(this, tag));
@@ -170,8 +212,7 @@ export class FakeDocument {
     return null;
   }
   querySelectorAll(selector) {
-    const className = selector.replace(/^\./, "");
-    return [...this.body.elements()].filter((element) => element.className.split(" ").includes(className));
+    return this.body.querySelectorAll(selector);
   }
 
   // Runs `change` without logging it: the user's typing, or the test's set-up.
@@ -202,8 +243,9 @@ export class FakeDocument {
 }
 
 // Fires an event at `target` the way the engine would for these event types:
-// `input` and `click` bubble, `focus` does not, and a disabled control gets no
-// click at all. Returns the event.
+// capturing listeners from the top down, then the target's, then `focus` stops
+// while the others bubble to the document; a disabled control gets no click at
+// all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
     type,
@@ -220,12 +262,18 @@ export function fire(target, type, fields = {}) {
     ...fields,
   };
   if (type === "click" && target.disabled === true) return event;
-  const path = [];
-  for (let node = target; node; node = type === "focus" ? null : node.parentNode) path.push(node);
-  for (const node of path) {
+  const ancestors = [];  // nearest first, up to the document
+  for (let node = target.parentNode; node; node = node.parentNode) ancestors.push(node);
+  if (ancestors.at(-1) === target._document.body) ancestors.push(target._document);
+  const phases = [
+    ...[...ancestors].reverse().map((node) => [node, (listener) => listener.capture]),
+    [target, () => true],
+    ...(type === "focus" ? [] : ancestors.map((node) => [node, (listener) => !listener.capture])),
+  ];
+  for (const [node, takes] of phases) {
     event.currentTarget = node;
-    for (const {type: listenedType, listener} of node._listeners)
-      if (listenedType === type) listener.call(node, event);
+    for (const listener of node._listeners)
+      if (listener.type === type && takes(listener)) listener.listener.call(node, event);
     if (event.propagationStopped) break;
   }
   return event;

@@ -120,7 +120,7 @@ describe("renderDenomination", () => {
     it("sending CountChange with the field's text on input and SelectContent on focus", () => {
       assert.deepEqual(field.on.input({target: {value: "+12"}}), CountChange(FiveThousand, "+12"));
       assert.deepEqual(field.on.focus({}), SelectContent(5000));
-      assert.deepEqual(Object.keys(field.on).sort(), ["click", "focus", "input"]);
+      assert.deepEqual(Object.keys(field.on).sort(), ["beforeinput", "click", "compositionend", "focus", "input"]);
     });
     it("with the line value", () => {
       assert.deepEqual(lineValue.props, {className: "input-group-text bg"});

@@ -42,6 +42,50 @@ var PageApp = (function() {
     return sign === 0x2d ? -total : total;
   }
 
+  // Keys, pastes and drops into a count field
+
+  // The engine's number field lets any key in, and a text it cannot read would be
+  // rewritten to "0" by the next render: a typo would wipe the count. So an
+  // insertion that cannot leave a count text (an optional "-", then ASCII digits)
+  // is kept out before it reaches the field. The field tells neither its caret nor
+  // its selection; the page knows only whether the whole text is selected.
+  const countText = /^-?[0-9]+$/;
+  const digits = /^[0-9]+$/;
+
+  /// What becomes of the text `inserted` into a field showing `shown`: "insert"
+  /// (the engine puts it in), "replace" (it takes the place of the whole text) or
+  /// "refuse". Over the whole text it must be a count text or the sign that starts
+  /// one; a paste or drop into a field showing 0 replaces the 0 and must be a count
+  /// text; anywhere else only digits can go in. A paste is taken whole or not at all.
+  function insertionOutcome(shown, inserted, {wholeSelected, pasted}) {
+    if (wholeSelected) return countText.test(inserted) || inserted === "-" ? "insert" : "refuse";
+    if (pasted && shown === "0") return countText.test(inserted) ? "replace" : "refuse";
+    return digits.test(inserted) ? "insert" : "refuse";
+  }
+
+  // The text a count field holds. The engine reports "" for a text it cannot read;
+  // with insertions kept to count texts, that is a lone sign.
+  const shownText = (field) => (field.value === "" && field.validity?.badInput ? "-" : field.value);
+
+  const wholeTextSelected = (field, shown) => shown !== "" && field.ownerDocument.activeElement === field &&
+      String(field.ownerDocument.getSelection()) === shown;
+
+  // The text an insertion brings: typed text, or a paste's or drop's plain text.
+  const insertedText = (event) => event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
+
+  const isPaste = (event) => event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop";
+
+  // The text a field holds after an edit, for CountChange. Where the engine reads
+  // nothing, a lone sign (typed first, or left by deleting the digits after it) is
+  // passed on as "-": no count, and the field keeps it. Any other text it cannot
+  // read (a digit that went in before the sign, where the page cannot see the
+  // caret, or an input method's letter) is taken back: the count stays.
+  function editedText(field, count, event) {
+    if (field.value !== "" || !field.validity?.badInput) return field.value;
+    const leftSign = event.inputType?.startsWith("delete") || insertedText(event) === "-";
+    return leftSign ? "-" : String(count);
+  }
+
   // Messages and update
 
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
@@ -114,6 +158,21 @@ var PageApp = (function() {
   // The note values' texts never change.
   const noteLabels = new Map(Object.values(noteValues).map((amount) => [amount, formatRupee(amount)]));
 
+  // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
+  // becomes the field's count. Deletions always leave a count text or a lone sign.
+  function admitInsertion(event, denomination) {
+    if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
+      return null;
+    const field = event.target;
+    const shown = shownText(field);
+    const inserted = insertedText(event);
+    const outcome =
+        insertionOutcome(shown, inserted, {wholeSelected: wholeTextSelected(field, shown), pasted: isPaste(event)});
+    if (outcome === "insert") return null;
+    event.preventDefault();
+    return outcome === "replace" ? CountChange(denomination, inserted) : null;
+  }
+
   function renderDenomination({denomination, count}) {
     const amount = denominationAmount(denomination);
     const id = "input_" + amount;
@@ -130,7 +189,13 @@ var PageApp = (function() {
         },
         attrs: {min: "0"},
         on: {
-          input: (event) => CountChange(denomination, event.target.value),
+          beforeinput: (event) => admitInsertion(event, denomination),
+          // While an input method composes, its text is not a count yet: the field
+          // is left alone until the composition ends, and its result is judged then.
+          input: (event) =>
+              (event.isComposing ? null : CountChange(denomination, editedText(event.target, count, event))),
+          compositionend: (event) => CountChange(
+              denomination, editedText(event.target, count, {inputType: "insertFromComposition", data: event.data})),
           focus: () => SelectContent(amount),
           // A click into a field that already has focus raises no focus event: a 0
           // still has to be selected, or the typed digit lands beside it ("30").
@@ -171,19 +236,24 @@ var PageApp = (function() {
   const total = (model) =>
       model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
 
-  // Pairs are replaced, never changed: a pair's row is drawn once, and the
-  // renderer skips a subtree it has already applied.
-  const rowsDrawn = new WeakMap();
-  function rowFor(pair) {
-    let row = rowsDrawn.get(pair);
-    if (row === undefined) rowsDrawn.set(pair, (row = renderDenomination(pair)));
-    return row;
-  }
-
-  function view(model) {
-    const children = model.denominations.map(rowFor);
+  // `rowFor` draws a pair's row; a running program passes one that keeps the rows it drew.
+  function view(model, rowFor = renderDenomination) {
+    const children = model.denominations.map((pair) => rowFor(pair));
     children.push(renderResult(total(model)));
     return h("main", {props: {className: "container"}}, children);
+  }
+
+  // Pairs are replaced, never changed: a program draws a pair's row once, and the
+  // renderer skips a subtree it has already applied. The rows hold the program's
+  // own elements once rendered, so each program keeps its own.
+  function viewWithDrawnRows() {
+    const rowsDrawn = new WeakMap();
+    function rowFor(pair) {
+      let row = rowsDrawn.get(pair);
+      if (row === undefined) rowsDrawn.set(pair, (row = renderDenomination(pair)));
+      return row;
+    }
+    return (model) => view(model, rowFor);
   }
 
   // Rendering: bring the DOM in line with a new virtual tree
@@ -193,16 +263,29 @@ var PageApp = (function() {
   const liveProp = "value";
   const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
 
+  // Two texts stand although they are not their count's: an input method's text
+  // while it composes, and a lone sign in the focused field (its count is 0 until
+  // the digits come; a "0" written over it would put them after the 0).
+  const keepsLiveText = (el, text, composing) =>
+      el === composing || (text === "0" && el.validity?.badInput === true && el.ownerDocument.activeElement === el);
+
   // vnode.el ties a virtual node to its DOM node. An element keeps one set of props,
   // attributes and event types for its life; only their values change.
-  function createRenderer(listener) {
+  // `composing()` is the element an input method is composing in, if any.
+  function createRenderer(listener, composing = () => null) {
     const handlers = new WeakMap();  // element -> the `on` record of its latest vnode
+
+    function writeLive(el, value) {
+      if (el[liveProp] !== value && !keepsLiveText(el, value, composing())) el[liveProp] = value;
+    }
 
     function updateElement(el, previous, next) {
       for (const name in next.props) {
         const value = next.props[name];
-        const current = name === liveProp ? el[name] : previous.props[name];
-        if (current !== value) el[name] = value;
+        if (name === liveProp)
+          writeLive(el, value);
+        else if (previous.props[name] !== value)
+          el[name] = value;
       }
       for (const name in next.attrs) {
         if (previous.attrs[name] !== next.attrs[name]) el.setAttribute(name, next.attrs[name]);
@@ -217,7 +300,7 @@ var PageApp = (function() {
     function refreshLive(vnode) {
       if (vnode.tag === undefined) return;
       const value = vnode.props[liveProp];
-      if (value !== undefined && vnode.el[liveProp] !== value) vnode.el[liveProp] = value;
+      if (value !== undefined) writeLive(vnode.el, value);
       for (const child of vnode.children) refreshLive(child);
     }
 
@@ -256,12 +339,16 @@ var PageApp = (function() {
   // Runtime: one loop of messages, renders and port deliveries
 
   // Takes over `node` (expected empty) and renders the first view before returning.
-  // A message from an `input` event renders at once and the event stops at the field;
-  // other events render at the next animation frame, coalesced into one render.
+  // A message from an `input`, `beforeinput` or `compositionend` event renders at once
+  // (an `input` event stops at the field); other events render at the next animation
+  // frame, coalesced into one render.
   // Port values wait, in order, for a zero-delay timer started here; later ones each go
   // out on a zero-delay timer, after the engine has finished the event (a selection
   // made during an autofocus focus event, or during a click's mouse events, is undone
   // by the engine's own caret placement).
+  // What the user types is shown as its count before the event returns.
+  const immediateEvents = new Set(["input", "beforeinput", "compositionend"]);
+
   function start({node, init, update, view, portNames}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
@@ -270,13 +357,17 @@ var PageApp = (function() {
     let portsOpen = false;
     const waiting = [];
 
+    // The field an input method composes in: the renderer leaves its text alone.
+    let composing = null;
+    node.addEventListener("compositionstart", (event) => (composing = event.target));
+    node.addEventListener("compositionend", () => (composing = null), true);
+
     // A handler may yield no message (null): the event then changes nothing.
     const renderer = createRenderer(function onEvent(event) {
       const message = renderer.handlerFor(event)(event);
-      const immediate = event.type === "input";
-      if (immediate) event.stopPropagation();
-      if (message !== null) dispatch(message, immediate);
-    });
+      if (event.type === "input") event.stopPropagation();
+      if (message !== null) dispatch(message, immediateEvents.has(event.type));
+    }, () => composing);
 
     function render() {
       const next = view(model);
@@ -330,7 +421,8 @@ var PageApp = (function() {
   }
 
   const Main = {
-    init: ({node}) => start({node, init: () => [initialState, null], update, view, portNames: ["selectInput"]}),
+    init: ({node}) =>
+        start({node, init: () => [initialState, null], update, view: viewWithDrawnRows(), portNames: ["selectInput"]}),
   };
 
   if (typeof module === "object" && module !== null && module.exports) {
@@ -341,6 +433,7 @@ var PageApp = (function() {
               initialState,
               setDenominationCount,
               readCount,
+              insertionOutcome,
               CountChange,
               SelectContent,
               ClearAll,
@@ -349,6 +442,7 @@ var PageApp = (function() {
               formatAmount,
               formatRupee,
               view,
+              viewWithDrawnRows,
               renderDenomination,
               total,
               start,

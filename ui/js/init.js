@@ -1,12 +1,41 @@
 // Starts the counter in the page's main element, selects a field's text when the
-// counter asks for it, and hands footer links to the host to open in the browser.
+// counter asks for it, keeps the keyboard among the count fields, and hands footer
+// links to the host to open in the browser.
 (function() {
 "use strict";
 
-const counter = PageApp.Main.init({node: document.getElementById("app")});
+const app = document.getElementById("app");
+const counter = PageApp.Main.init({node: app});
 
 counter.ports.selectInput.subscribe((amount) => {
   document.getElementById("input_" + amount).select();
+});
+
+const countFields = () => app.querySelectorAll("input");
+
+// Tab moves only among the six count fields: from the last it comes round to the
+// first, and Shift+Tab from the first to the last, instead of leaving the page.
+// (GTK sends Shift+Tab as ISO_Left_Tab, which the engine reports as key
+// "Unidentified" with code "Tab".)
+document.addEventListener("keydown", (event) => {
+  const tab = event.key === "Tab" || (event.key === "Unidentified" && event.code === "Tab");
+  if (!tab || event.altKey || event.ctrlKey || event.metaKey) return;
+  const fields = countFields();
+  const [from, to] = event.shiftKey ? [fields[0], fields[fields.length - 1]] : [fields[fields.length - 1], fields[0]];
+  if (event.target !== from) return;
+  event.preventDefault();
+  to.focus();
+});
+
+// A clear button takes the focus it is clicked with, and the next digits would go
+// nowhere: the focus goes back to the row's field, or the first after Clear all,
+// once the cleared count is drawn (the field's text is then selected as on any focus).
+app.addEventListener("click", (event) => {
+  const button = event.target;
+  if (button.nodeName !== "BUTTON") return;
+  const row = button.parentNode;
+  const field = row.querySelector("input") ?? countFields()[0];
+  requestAnimationFrame(() => field.focus());
 });
 
 // A failed or missing bridge opens nothing and is not reported.

@@ -1,0 +1,15 @@
+#pragma once
+// A container that asks for no more room than its child's minimum.
+
+#include <gtk/gtk.h>
+
+namespace platform {
+
+/// A new GtkBin whose natural size is its minimum size, allocating its child all
+/// of its own room. A web view asks for its page's height as its natural size,
+/// which would size a window that takes its size from its content (one that
+/// cannot be resized, mapped after the page has loaded); inside this bin the
+/// window keeps the size it was given. Floating reference, as gtk_*_new.
+GtkWidget* minimumSizeBinNew();
+
+}  // namespace platform
