@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, NOTES, PROMPT, quitWithCtrlQ, SETTLE, ZEROS,} from "./counter_driver.mjs";
+import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, NOTES, PROMPT, quitWithCtrlQ, SETTLE, sharedRun, ZEROS,} from "./counter_driver.mjs";
 import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
@@ -81,25 +81,11 @@ describe("counter page at a fresh start", () => {
 });
 
 describe("counter page in the real window", () => {
-  let display;
-  let app;
-  const run = {};
+  const run = sharedRun();
   const {snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset} =
       driverFor(run);
-
-  before(async () => {
-    display = await startDisplay();
-    app = run.app = await launch(display.display);
-    await app.evaluate(INSTALL_RECORDER);
-  });
-
-  after(async () => {
-    try {
-      if (app) await quitWithCtrlQ(app);
-    } finally {
-      await display?.stop();
-    }
-  });
+  let app;
+  before(() => (app = run.app));
 
   beforeEach(reset);
 

@@ -3,8 +3,9 @@
 // and real clicks and keys into its fields.
 
 import assert from "node:assert/strict";
+import {after, before} from "node:test";
 
-import {waitFor} from "./harness.mjs";
+import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 export const NOTES = [5000, 1000, 500, 100, 50, 20];
 export const ZEROS = NOTES.map(() => "0");
@@ -57,7 +58,7 @@ export const INSTALL_RECORDER = `(() => {
   addEventListener("keyup", () => __keyups++, true);
   addEventListener("keydown", (event) => __keys.push(event.key), true);
   addEventListener("beforeinput", (event) => __offered.push({type: event.inputType, data: event.data}), true);
-  addEventListener("dragover", (event) => (__dragOver = event.target), true);
+  for (const type of ["dragenter", "dragover"]) addEventListener(type, (event) => (__dragOver = event.target), true);
   window.__inputs = [];
   const seen = new Map();
   document.addEventListener("input", (event) => seen.set(event.target, event.target.value), true);
@@ -193,6 +194,12 @@ export function driverFor(run) {
         `new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)))`, {awaitPromise: true});
   }
 
+  // Waits until an insertion of `type` ("insertFromPaste" …) has been offered to
+  // a field since the last call, whether the page then took it or not.
+  const offered = (type) => waitFor(
+      async () => (await run.app.evaluate(`__offered.splice(0)`)).some((offer) => offer.type === type),
+      {timeout: SETTLE, what: `an ${type} offered to the page`});
+
   // Every count at 0, the 5000 field focused with its 0 selected.
   async function reset() {
     await setCounts(ZEROS);
@@ -212,6 +219,7 @@ export function driverFor(run) {
     clickInField,
     selected,
     settle,
+    offered,
     reset
   };
 }
@@ -227,4 +235,24 @@ export async function quitWithCtrlQ(app) {
     app.kill();
     throw error;
   }
+}
+
+/// One run for a suite's tests: a display and the program in it, started with
+/// `env` and the recorder before the first test, ended with Ctrl+Q after the
+/// last. `run.display` and `run.app` are set once it has started.
+export function sharedRun({env} = {}) {
+  const run = {};
+  before(async () => {
+    run.display = await startDisplay();
+    run.app = await launch(run.display.display, {env});
+    await run.app.evaluate(INSTALL_RECORDER);
+  });
+  after(async () => {
+    try {
+      if (run.app) await quitWithCtrlQ(run.app);
+    } finally {
+      await run.display?.stop();
+    }
+  });
+  return run;
 }

@@ -167,8 +167,10 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 }
 
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
+/// With `connect` false the inspector is served but not asked until the test calls `connect()`.
 /// A variable that `env` sets to null is left out of the program's environment.
-export async function launch(display, {env = {}, args = [], inspect = true, program = executable, cwd} = {}) {
+export async function launch(
+    display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd} = {}) {
   const port = await freePort();
   const environment = {
     ...process.env,
@@ -181,7 +183,7 @@ export async function launch(display, {env = {}, args = [], inspect = true, prog
     if (value === null) delete environment[name];
   const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
   const app = new RunningApp(child, display, port);
-  if (inspect) await app.connect();
+  if (connect) await app.connect();
   return app;
 }
 

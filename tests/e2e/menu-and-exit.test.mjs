@@ -11,14 +11,13 @@ import {after, before, describe, test} from "node:test";
 import {promisify} from "node:util";
 
 import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, toolPath, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {screenshot} from "./screenshot.mjs";
 
 const run = promisify(execFile);
 
 async function x11(display, ...args) {
   const {stdout} = await run(args[0], args.slice(1), {
     env: {...process.env, DISPLAY: display},
-    encoding: args[0] === "import" ? "buffer" : "utf8",
-    maxBuffer: 64 * 1024 * 1024,
   });
   return stdout;
 }
@@ -45,11 +44,7 @@ async function menuLabelCenter(app) {
   const geometry = await geometryOf(app.display, id);
   const barHeight = geometry.height - (await app.evaluate("innerHeight"));
   assert.ok(barHeight > 0, "there is a menu bar above the page");
-  const ppm = await x11(app.display, "import", "-window", id, "-depth", "8", "ppm:-");
-  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 64).toString("latin1"));
-  const width = +header[1];
-  const pixels = ppm.subarray(header[0].length);
-  const at = (x, y) => pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3);
+  const {width, at} = await screenshot(app.display, id);
   const background = at(2, 2);
   let box = null;
   for (let y = 2; y < barHeight - 2; y++)

@@ -8,10 +8,10 @@
 // Each test resets the counter first, so any one runs alone or in any order.
 
 import assert from "node:assert/strict";
-import {after, before, beforeEach, describe, it} from "node:test";
+import {before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, INSTALL_RECORDER, quitWithCtrlQ, SETTLE} from "./counter_driver.mjs";
-import {launch, startDisplay, waitFor} from "./harness.mjs";
+import {driverFor, SETTLE, sharedRun} from "./counter_driver.mjs";
+import {waitFor} from "./harness.mjs";
 import {offerText} from "./selection_owner.mjs";
 
 // The 5000 field at `text`, every other field at 0: what the counter then shows.
@@ -26,24 +26,11 @@ const AT_12 = {
 };
 
 describe("typing, pasting and composing into a count field", () => {
-  let display, app;
-  const run = {};
-  const {shows, showsNow, focusField, selected, setCounts, settle, reset} = driverFor(run);
-
-  before(async () => {
-    display = await startDisplay();
-    // GTK's built-in input method, whatever the desktop around the test uses.
-    app = run.app = await launch(display.display, {env: {GTK_IM_MODULE: "gtk-im-context-simple"}});
-    await app.evaluate(INSTALL_RECORDER);
-  });
-
-  after(async () => {
-    try {
-      if (app) await quitWithCtrlQ(app);
-    } finally {
-      await display?.stop();
-    }
-  });
+  // GTK's built-in input method, whatever the desktop around the test uses.
+  const run = sharedRun({env: {GTK_IM_MODULE: "gtk-im-context-simple"}});
+  const {shows, showsNow, focusField, selected, setCounts, settle, offered, reset} = driverFor(run);
+  let app, display;
+  before(() => ({app, display} = run));
 
   beforeEach(reset);
 
@@ -99,7 +86,11 @@ describe("typing, pasting and composing into a count field", () => {
     await selected(1000, "0", "Tab to the 1000 field with its 0 selected");
     await app.type("-");
     await settle();
-    await showsNow({values: ["0", "-", "0", "0", "0", "0"]}, "the sign alone in the field");
+    // The engine reads a lone sign as no number at all: "" and bad input; a
+    // render that wrote the count's 0 over it would put the 3 after that 0.
+    assert.deepEqual(
+        await app.evaluate(`({value: input_1000.value, badInput: input_1000.validity.badInput})`),
+        {value: "", badInput: true}, "the sign alone in the field");
     await app.type("3");
     await settle();
     // A negative count has no line value, and its row can still be cleared.
@@ -144,9 +135,7 @@ describe("typing, pasting and composing into a count field", () => {
             if (how.startsWith("Home")) await app.key("Home");
             await app.key("ctrl+v");
           }
-          await waitFor(
-              async () => (await app.evaluate(`__offered`)).some((offer) => offer.type === "insertFromPaste"),
-              {timeout: SETTLE, what: "the paste to reach the page"});
+          await offered("insertFromPaste");
           await settle();
           await showsNow(expect);
         } finally {

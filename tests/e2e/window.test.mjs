@@ -13,6 +13,7 @@ import {inflateSync} from "node:zlib";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
 import {launch, sourceDir, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {screenshot} from "./screenshot.mjs";
 
 const run = promisify(execFile);
 const TITLE = "සෙව්රින්";
@@ -21,8 +22,6 @@ const START_URL = "app://localhost/index.html";
 async function x11(display, program, ...args) {
   const {stdout} = await run(program, args, {
     env: {...process.env, DISPLAY: display, LC_ALL: "C.UTF-8"},
-    encoding: program === "import" ? "buffer" : "utf8",
-    maxBuffer: 64 * 1024 * 1024,
   });
   return stdout;
 }
@@ -31,16 +30,6 @@ async function geometryOf(display, id) {
   const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
   const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
   return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
-}
-
-/// A window's pixels from the X server: { width, height, at(x, y) -> [r, g, b] }.
-async function screenshot(display, id) {
-  const ppm = await x11(display, "import", "-window", id, "-depth", "8", "ppm:-");
-  // P6 <width> <height> 255 <one white-space byte> <pixels>
-  const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(ppm.subarray(0, 64).toString("latin1"));
-  const [, width, height] = header.map(Number);
-  const pixels = ppm.subarray(header[0].length);
-  return {width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)]};
 }
 
 /// Groups of consecutive indices in [from, to) whose `inked(i)` holds, split

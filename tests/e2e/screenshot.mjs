@@ -1,0 +1,20 @@
+// A window's pixels as the X server holds them, read with ImageMagick's import.
+
+import {execFile} from "node:child_process";
+import {promisify} from "node:util";
+
+const run = promisify(execFile);
+
+/// The pixels of X window `id`: { width, height, at(x, y) -> [r, g, b] }.
+export async function screenshot(display, id) {
+  const {stdout: ppm} = await run("import", ["-window", String(id), "-depth", "8", "ppm:-"], {
+    env: {...process.env, DISPLAY: display},
+    encoding: "buffer",
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  // P6 <width> <height> 255 <one white-space byte> <pixels>
+  const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(ppm.subarray(0, 64).toString("latin1"));
+  const [, width, height] = header.map(Number);
+  const pixels = ppm.subarray(header[0].length);
+  return {width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)]};
+}
