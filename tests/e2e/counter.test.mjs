@@ -14,11 +14,6 @@ import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];
-// The text that the X key names below insert.
-const KEY_TEXT = {
-  minus: "-",
-  period: "."
-};
 
 describe("counter page at a fresh start", () => {
   let display;
@@ -163,12 +158,12 @@ describe("counter page in the real window", () => {
 
   it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
     await keysInto(5000, ["2"]);
-    // A lone "-" reads as empty in the number input (and would be rewritten
-    // to 0), so the digit goes first and the sign in front of it.
-    const inputs = await keysInto(1000, ["3", "Home", "minus"]);
+    // The sign over the selected text, then the digit: a lone "-" reads as
+    // empty in the number input, and the page keeps it standing.
+    const inputs = await keysInto(1000, ["minus", "3"]);
     assert.deepEqual(inputs.at(-1), {
       id: "input_1000",
-      data: "-",
+      data: "3",
       reported: "-3",
       shown: "-3",
       line: "",
@@ -187,7 +182,7 @@ describe("counter page in the real window", () => {
 
     // 1 × 5000 − 5 × 1000 = 0.
     await keysInto(5000, ["1"]);
-    await keysInto(1000, ["5", "Home", "minus"]);
+    await keysInto(1000, ["minus", "5"]);
     await shows({
       values: ["1", "-5", "0", "0", "0", "0"],
       lines: ["රු5,000", "", "", "", "", ""],
@@ -200,14 +195,12 @@ describe("counter page in the real window", () => {
   });
 
   describe("a field's text is rewritten to its count's text within the same input event", () => {
-    // Typed with real keys: the texts the number input takes key by key. The
+    // Typed with real keys: of the texts the number input takes key by key,
+    // the page lets in only digits and a sign over the whole text (see
+    // typing.test.mjs), so a leading zero is what typing leaves to rewrite. The
     // other counts are 1 × 5000 and −5 × 1000, so the total is the 500 line.
     const typed = [
       {name: "a leading zero", keys: ["7", "Home", "0"], reported: "07", shown: "7", line: "රු3,500"},
-      {name: "minus zero", keys: ["0", "Home", "minus"], reported: "-0", shown: "0", line: ""},
-      {name: "a decimal fraction", keys: ["7", "period", "5"], reported: "7.5", shown: "0", line: ""},
-      {name: "an exponent", keys: ["1", "3", "Left", "e"], reported: "1e3", shown: "0", line: ""},
-      {name: "a lone sign", keys: ["minus"], reported: "", shown: "0", line: ""},
     ];
     for (const {name, keys, reported, shown, line} of typed) {
       it(`typed: ${name} (${keys.join(" ")})`, async () => {
@@ -215,7 +208,7 @@ describe("counter page in the real window", () => {
         const inputs = await keysInto(500, keys);
         assert.deepEqual(inputs.at(-1), {
           id: "input_500",
-          data: KEY_TEXT[keys.at(-1)] ?? keys.at(-1),
+          data: keys.at(-1),
           reported,
           shown,
           line,
@@ -338,13 +331,7 @@ describe("counter page in the real window", () => {
       visited.push(await app.evaluate(`document.activeElement.id`));
     }
     assert.deepEqual(visited, ["input_1000", "input_500", "input_100", "input_50", "input_20"]);
-    // One more Tab leaves the last field, and the page, for no button or link of it.
-    await app.key("Tab");
-    const past = await waitFor(
-        () => app.evaluate(`document.activeElement.id !== "input_20" && document.activeElement.tagName`),
-        {timeout: SETTLE, what: "focus to leave the last field on Tab"},
-    );
-    assert.ok(!["BUTTON", "A"].includes(past), past);
+    // From the last field Tab comes round to the first (typing.test.mjs).
     await focusField(20);
 
     const back = [];

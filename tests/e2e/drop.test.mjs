@@ -60,7 +60,12 @@ describe("drops onto the window", () => {
   // The page is still the counter, counts as they were: typing into a field
   // through real keys, after the drop, lands in the same page.
   async function stillTheCounter(values) {
-    await settle();
+    try {
+      await settle();
+    } catch (error) {
+      // The recorder is gone with the page it was installed in.
+      assert.fail(`the page was replaced by ${await app.evaluate(`location.href`)}: ${error.message}`);
+    }
     assert.equal(await app.evaluate(`location.href`), START_URL, "the page's address");
     await showsNow({values}, "the counts after the drop");
     await focusField(20);
