@@ -14,12 +14,6 @@ import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];
-// The text that the X key names below insert.
-const KEY_TEXT = {
-  minus: "-",
-  period: "."
-};
-
 describe("counter page at a fresh start", () => {
   let display;
 
@@ -177,12 +171,11 @@ describe("counter page in the real window", () => {
 
   it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
     await keysInto(5000, ["2"]);
-    // A lone "-" reads as empty in the number input (and would be rewritten
-    // to 0), so the digit goes first and the sign in front of it.
-    const inputs = await keysInto(1000, ["3", "Home", "minus"]);
+    // The sign goes first, over the selected 0, then the digits.
+    const inputs = await keysInto(1000, ["minus", "3"]);
     assert.deepEqual(inputs.at(-1), {
       id: "input_1000",
-      data: "-",
+      data: "3",
       reported: "-3",
       shown: "-3",
       line: "",
@@ -201,7 +194,7 @@ describe("counter page in the real window", () => {
 
     // 1 × 5000 − 5 × 1000 = 0.
     await keysInto(5000, ["1"]);
-    await keysInto(1000, ["5", "Home", "minus"]);
+    await keysInto(1000, ["minus", "5"]);
     await shows({
       values: ["1", "-5", "0", "0", "0", "0"],
       lines: ["රු5,000", "", "", "", "", ""],
@@ -216,20 +209,22 @@ describe("counter page in the real window", () => {
   describe("a field's text is rewritten to its count's text within the same input event", () => {
     // Typed with real keys: the texts the number input takes key by key. The
     // other counts are 1 × 5000 and −5 × 1000, so the total is the 500 line.
+    // A key that cannot leave a count text is kept out and raises no input event.
     const typed = [
-      {name: "a leading zero", keys: ["7", "Home", "0"], reported: "07", shown: "7", line: "රු3,500"},
-      {name: "minus zero", keys: ["0", "Home", "minus"], reported: "-0", shown: "0", line: ""},
-      {name: "a decimal fraction", keys: ["7", "period", "5"], reported: "7.5", shown: "0", line: ""},
-      {name: "an exponent", keys: ["1", "3", "Left", "e"], reported: "1e3", shown: "0", line: ""},
-      {name: "a lone sign", keys: ["minus"], reported: "", shown: "0", line: ""},
+      {name: "a leading zero", keys: ["7", "Home", "0"], data: "0", reported: "07", shown: "7", line: "රු3,500"},
+      {name: "minus zero", keys: ["minus", "0"], data: "0", reported: "-0", shown: "0", line: ""},
+      {name: "a decimal point", keys: ["7", "period", "5"], refused: 1, data: "5", reported: "75", shown: "75",
+       line: "රු37,500"},
+      {name: "an exponent", keys: ["1", "e", "3"], refused: 1, data: "3", reported: "13", shown: "13",
+       line: "රු6,500"},
     ];
-    for (const {name, keys, reported, shown, line} of typed) {
+    for (const {name, keys, refused = 0, data, reported, shown, line} of typed) {
       it(`typed: ${name} (${keys.join(" ")})`, async () => {
         await setCounts(["1", "-5", "4", "0", "0", "0"]);
-        const inputs = await keysInto(500, keys);
+        const inputs = await keysInto(500, keys, {refused});
         assert.deepEqual(inputs.at(-1), {
           id: "input_500",
-          data: KEY_TEXT[keys.at(-1)] ?? keys.at(-1),
+          data,
           reported,
           shown,
           line,

@@ -13,7 +13,9 @@ import {after, before, describe, test} from "node:test";
 import {findAll, startSessionBus} from "./accessibility.mjs";
 import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
 
-const FIELD_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All", "Insert Emoji", "Insert Unicode Control Character"];
+// Nothing that puts into a count field what no count holds: no Insert Emoji, no
+// Insert Unicode Control Character.
+const FIELD_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All"];
 
 let display;
 before(async () => {

@@ -22,7 +22,7 @@ function openPage(globals = {}) {
       link.href = href;
     }
   });
-  runScript(initSource, "init.js", {PageApp, document, ...globals});
+  runScript(initSource, "init.js", {PageApp, document, requestAnimationFrame: scheduler.requestAnimationFrame, ...globals});
   return {document, scheduler, links: document.querySelectorAll(".external-link")};
 }
 
@@ -58,6 +58,66 @@ describe("init.js", () => {
     assert.deepEqual(document.selected, [], "a selection inside the click would be undone");
     scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000"]);
+  });
+
+  describe("the keyboard stays among the count fields", () => {
+    const amounts = [5000, 1000, 500, 100, 50, 20];
+    // [from, Shift held, where the focus goes, or null where Tab is the engine's]
+    const cases = [
+      [20, false, 5000],
+      [5000, true, 20],
+      [5000, false, null],
+      [500, true, null],
+      [20, true, null],
+    ];
+    for (const [from, shiftKey, to] of cases) {
+      it(`${shiftKey ? "Shift+Tab" : "Tab"} in the ${from} field: ${to ? `the ${to} field` : "the engine's next field"}`, () => {
+        const {document} = openPage();
+        const field = document.getElementById("input_" + from);
+        field.focus();
+        // GTK's Shift+Tab is ISO_Left_Tab, which the engine reports as key "Unidentified".
+        const key = shiftKey ? "Unidentified" : "Tab";
+        const event = fire(field, "keydown", {key, code: "Tab", shiftKey, altKey: false, ctrlKey: false, metaKey: false});
+        assert.equal(event.defaultPrevented, to !== null);
+        assert.equal(document.activeElement.id, "input_" + (to ?? from));
+      });
+    }
+
+    it("leaves Ctrl+Tab and other keys alone", () => {
+      const {document} = openPage();
+      const field = document.getElementById("input_20");
+      field.focus();
+      for (const fields of [{key: "Tab", ctrlKey: true}, {key: "a", code: "KeyA"}]) {
+        assert.equal(fire(field, "keydown", {shiftKey: false, altKey: false, metaKey: false, ctrlKey: false, ...fields})
+                         .defaultPrevented,
+                     false);
+      }
+      assert.deepEqual(amounts.map((amount) => document.getElementById("input_" + amount) === document.activeElement),
+                       [false, false, false, false, false, true]);
+    });
+
+    it("gives a clear button's focus back to its row's field, or the first after Clear all, once drawn", () => {
+      const {document, scheduler} = openPage();
+      scheduler.runTimers();
+      const field = document.getElementById("input_100");
+      document.quietly(() => field._edit("4"));
+      fire(field, "input");
+      const rowClear = field.parentNode.childNodes[3];
+      rowClear.focus();
+      fire(rowClear, "click");
+      assert.equal(document.activeElement, rowClear, "not before the frame");
+      scheduler.runFrame();
+      assert.equal(document.activeElement.id, "input_100");
+      assert.equal(field.value, "0");
+
+      document.quietly(() => field._edit("4"));
+      fire(field, "input");
+      const totalClear = document.getElementById("app").childNodes[6].childNodes[1];
+      totalClear.focus();
+      fire(totalClear, "click");
+      scheduler.runFrame();
+      assert.equal(document.activeElement.id, "input_5000");
+    });
   });
 
   describe("footer links", () => {
