@@ -73,6 +73,7 @@ void showWindow(WindowHandle& window) {
 
 WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings) {
   auto handle = std::make_unique<WindowHandle>(impl);
+  handle->label = settings.label;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   handle->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(window));
@@ -124,7 +125,10 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   // The page's height is not the window's: the view takes the room it is given.
   GtkWidget* viewRoom = minimumSizeBinNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
-  gtk_box_pack_end(handle->box, viewRoom, TRUE, TRUE, 0);
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), viewRoom);
+  handle->announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
+  gtk_box_pack_end(handle->box, overlay, TRUE, TRUE, 0);
 
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
   loadStartPage(*handle);

@@ -231,8 +231,10 @@ describe("counter page in the real window", () => {
           disabled: shown === "0",
           total: line,
         });
-        // Every event along the way left the field showing a count's text.
-        for (const input of inputs) assert.match(input.shown, /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
+        // Every event along the way left the field showing a count's text, or
+        // the sign typed first, which the number input reports as "".
+        for (const input of inputs)
+          assert.match(input.shown, input.data === "-" ? /^$/ : /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
         await shows({values: ["1", "-5", shown, "0", "0", "0"]});
       });
     }

@@ -33,7 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/open_external_link.h"
+#include "host/page_commands.h"
 #include "host/permission_tables.h"
 #include "platform/bridge_message.h"
 #include "platform/launcher.h"
@@ -141,9 +141,10 @@ bool describesKind(const Json& value, std::string_view kind) {
 struct Observed {
   int replies = 0;
   std::optional<platform::ReplyValue> reply;
-  std::vector<std::string> handled;   // command names the handler was given
-  std::vector<std::string> serviced;  // "SERVICE|COMMAND" the service target was given
-  std::vector<std::string> opened;    // texts handed to UrlOpener::open
+  std::vector<std::string> handled;    // command names the handler was given
+  std::vector<std::string> serviced;   // "SERVICE|COMMAND" the service target was given
+  std::vector<std::string> opened;     // texts handed to UrlOpener::open
+  std::vector<std::string> announced;  // texts handed to the announcer
 };
 
 const std::string* rejection(const Observed& observed) {
@@ -228,21 +229,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // with: the tables must refuse each command of a registered service first.
   // The handler is zevrin::handleCommand's own, with the opener it would find
   // among the App's states.
-  platform::DispatchTargets targets{tables,
-                                    [&](std::string_view service, const std::string& command, platform::PageCommand&) {
-                                      observed.serviced.push_back(std::string(service) + "|" + command);
-                                      for (const platform::Service& registered : services)
-                                        if (registered.name == service)
-                                          fail("a command of a registered service passed the permission tables");
-                                      return false;
-                                    },
-                                    [&](platform::PageCommand& call) {
-                                      observed.handled.push_back(call.name);
-                                      return zevrin::handleOpenExternalLink(call, [&](std::string_view url) {
-                                        observed.opened.emplace_back(url);
-                                        static_cast<void>(opener.open(url));
-                                      });
-                                    }};
+  platform::DispatchTargets targets{
+      tables,
+      [&](std::string_view service, const std::string& command, platform::PageCommand&) {
+        observed.serviced.push_back(std::string(service) + "|" + command);
+        for (const platform::Service& registered : services)
+          if (registered.name == service) fail("a command of a registered service passed the permission tables");
+        return false;
+      },
+      [&](platform::PageCommand& call) {
+        observed.handled.push_back(call.name);
+        return zevrin::handlePageCommand(
+            call,
+            {.open =
+                 [&](std::string_view url) {
+                   observed.opened.emplace_back(url);
+                   static_cast<void>(opener.open(url));
+                 },
+             .announceTotal = [&](std::string_view, std::string_view text) { observed.announced.emplace_back(text); },
+             .announceField = [&](std::string_view, std::string_view text) { observed.announced.emplace_back(text); }});
+      }};
   platform::answerBridgeMessage(text, kKey, kLabel, targets, platform::Reply([&](platform::ReplyValue value) {
                                   ++observed.replies;
                                   observed.reply = std::move(value);
@@ -280,6 +286,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(observed.handled == std::vector<std::string>{name} && observed.serviced.empty(),
         "a command was not handed to the handler exactly once");
+  if (name == "announce_total" || name == "announce_field") {
+    // Answered null with the text announced, or rejected with an argument error.
+    const std::string* message = rejection(observed);
+    check(message
+              ? message->starts_with("invalid args `text` for command `" + name + "`: ") && observed.announced.empty()
+              : observed.announced.size() == 1,
+          "an announcement was neither made once nor rejected for its arguments");
+    checkNothingOpened(observed);
+    return 0;
+  }
+  check(observed.announced.empty(), "a command other than the announcements announced");
   if (name != kCommand) {
     check(rejectedWith(observed, "Command " + name + " not found"), "an unknown command was not answered not-found");
     checkNothingOpened(observed);

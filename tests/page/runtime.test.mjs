@@ -262,8 +262,9 @@ describe("rendering touches only what changed", () => {
   it("keeps each program's rows its own when two run on one page", () => {
     const {PageApp} = loadApp({requestAnimationFrame: () => {}, setTimeout: () => {}});
     const document = new FakeDocument();
-    const roots = [0, 1].map(() => document.quietly(() => document.body.appendChild(document.createElement("main"))) ??
-                                   document.body.childNodes.at(-1));
+    const roots = [0, 1].map(
+        () => document.quietly(() => document.body.appendChild(document.createElement("main"))) ??
+            document.body.childNodes.at(-1));
     roots.forEach((node) => PageApp.Main.init({node}));
     const [first, second] = roots.map((root) => root.childNodes[2].childNodes[1]);  // each one's 500 field
     document.quietly(() => {

@@ -155,6 +155,7 @@ class FakeElement extends FakeNode {
     if (this._document.activeElement === this) return;
     this._document.activeElement = this;
     fire(this, "focus");
+    fire(this, "focusin");
   }
   querySelector(selector) {
     return this.querySelectorAll(selector)[0] ?? null;
@@ -244,7 +245,7 @@ export class FakeDocument {
 
 // Fires an event at `target` the way the engine would for these event types:
 // capturing listeners from the top down, then the target's, then `focus` stops
-// while the others bubble to the document; a disabled control gets no click at
+// while the others (`focusin` too) bubble to the document; a disabled control gets no click at
 // all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
@@ -277,6 +278,22 @@ export function fire(target, type, fields = {}) {
     if (event.propagationStopped) break;
   }
   return event;
+}
+
+// Stands in for the page's MutationObserver: `changed()` calls every observer's
+// callback, as the engine does after a render changed the observed tree.
+export function manualMutations() {
+  const callbacks = [];
+  return {
+    MutationObserver: class {
+      constructor(callback) {
+        this.callback = callback;
+      } observe() {
+        callbacks.push(this.callback);
+      }
+    },
+    changed: () => callbacks.forEach((callback) => callback([])),
+  };
 }
 
 // ---- The counter on a fake page ----
@@ -364,4 +381,3 @@ export function startPage({subscribe = true} = {}) {
   };
   return page;
 }
-

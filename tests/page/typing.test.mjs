@@ -58,7 +58,12 @@ const shown = (page, amount) => ({
   clearable: !page.clear(amount).disabled,
   total: page.heading().title,
 });
-const twelve = {text: "12", line: "රු60,000", clearable: true, total: "රු60,000"};
+const twelve = {
+  text: "12",
+  line: "රු60,000",
+  clearable: true,
+  total: "රු60,000"
+};
 
 describe("typing into a count field", () => {
   it("keeps out every key that cannot leave a count text, wherever the caret is", () => {

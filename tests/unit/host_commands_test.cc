@@ -5,23 +5,39 @@
 #include <vector>
 
 #include "host/menu_setup.h"
-#include "host/open_external_link.h"
+#include "host/page_commands.h"
+#include "host/permission_tables.h"
 
 namespace {
 
 struct Outcome {
   std::optional<platform::ReplyValue> reply;
   std::vector<std::string> opened;
+  std::vector<std::vector<std::string>> announced;  // {which, window label, text}
   bool handled = false;
 };
 
-Outcome call(std::string name, platform::Payload payload) {
+Outcome call(std::string name, platform::Payload payload, std::string window = "main") {
   Outcome outcome;
-  platform::PageCommand command{std::move(name), std::move(payload), "main", "main",
+  platform::PageCommand command{std::move(name), std::move(payload), window, window,
                                 platform::Reply([&](platform::ReplyValue value) { outcome.reply = value; })};
-  outcome.handled =
-      zevrin::handleOpenExternalLink(command, [&](std::string_view url) { outcome.opened.emplace_back(url); });
+  outcome.handled = zevrin::handlePageCommand(
+      command, {.open = [&](std::string_view url) { outcome.opened.emplace_back(url); },
+                .announceTotal =
+                    [&](std::string_view label, std::string_view text) {
+                      outcome.announced.push_back({"total", std::string(label), std::string(text)});
+                    },
+                .announceField =
+                    [&](std::string_view label, std::string_view text) {
+                      outcome.announced.push_back({"field", std::string(label), std::string(text)});
+                    }});
   return outcome;
+}
+
+const std::string& rejection(const Outcome& outcome) {
+  static const std::string none = "(no rejection)";
+  const auto* error = outcome.reply ? std::get_if<platform::ReplyError>(&*outcome.reply) : nullptr;
+  return error ? error->message : none;
 }
 
 TEST(OpenExternalLink, OpensTheUrlUnchangedAndRepliesNull) {
@@ -34,13 +50,60 @@ TEST(OpenExternalLink, OpensTheUrlUnchangedAndRepliesNull) {
   }
 }
 
-TEST(OpenExternalLink, LeavesEveryOtherNameToTheBridge) {
-  for (std::string name : {"Open_external_link", "open_external_link ", "open_external_lin", "foo", ""}) {
-    Outcome outcome = call(name, nlohmann::json{{"url", "https://zevrin.lk/"}});
+TEST(PageCommands, LeaveEveryOtherNameToTheBridge) {
+  for (std::string name : {"Open_external_link", "open_external_link ", "open_external_lin", "foo", "",
+                           "Announce_total", "announce_total ", "announce", "announce_fields"}) {
+    Outcome outcome = call(name, nlohmann::json{{"url", "https://zevrin.lk/"}, {"text", "රු5,000"}});
     EXPECT_FALSE(outcome.handled) << name;
     EXPECT_FALSE(outcome.reply) << name;
     EXPECT_TRUE(outcome.opened.empty()) << name;
+    EXPECT_TRUE(outcome.announced.empty()) << name;
   }
+}
+
+TEST(Announce, PassesTheTextUnchangedWithTheCallingWindowAndRepliesNull) {
+  for (auto [command, which] : {std::pair{"announce_total", "total"}, std::pair{"announce_field", "field"}}) {
+    for (std::string text : {"රු27,000", "Enter number of notes you have for each denomination.", "", " 5 "}) {
+      Outcome outcome = call(command, nlohmann::json{{"text", text}}, "main");
+      EXPECT_TRUE(outcome.handled);
+      EXPECT_EQ((std::vector<std::vector<std::string>>{{which, "main", text}}), outcome.announced);
+      ASSERT_TRUE(outcome.reply);
+      EXPECT_EQ(nlohmann::json(nullptr), std::get<nlohmann::json>(*outcome.reply));
+      EXPECT_TRUE(outcome.opened.empty());
+    }
+  }
+}
+
+TEST(Announce, RejectsBadArgumentsWithoutAnnouncing) {
+  for (std::string command : {"announce_total", "announce_field"}) {
+    const std::string prefix = "invalid args `text` for command `" + command + "`: ";
+    const std::pair<platform::Payload, std::string> cases[] = {
+        {nlohmann::json{{"url", "x"}}, prefix + "command " + command + " missing required key text"},
+        {std::vector<std::uint8_t>{1},
+         prefix + "command " + command + " expected a value for key text but the IPC call used a bytes payload"},
+        {nlohmann::json{{"text", 27000}}, prefix + "invalid type: integer `27000`, expected a string"},
+    };
+    for (const auto& [payload, error] : cases) {
+      Outcome outcome = call(command, payload);
+      EXPECT_TRUE(outcome.handled);
+      EXPECT_TRUE(outcome.announced.empty());
+      EXPECT_EQ(error, rejection(outcome));
+    }
+  }
+}
+
+TEST(PermissionTables, AllowTheAnnouncementsInTheMainWindowAloneAndLeaveOpenExternalLinkUnchecked) {
+  const platform::PermissionTables tables = zevrin::permissionTables();
+  for (std::string command : {"announce_total", "announce_field"}) {
+    EXPECT_EQ(platform::Route::Allowed, platform::checkCommand(tables, command, "main", "main").route);
+    const auto elsewhere = platform::checkCommand(tables, command, "second", "main-2");
+    EXPECT_EQ(platform::Route::Refused, elsewhere.route);
+    EXPECT_EQ("Command " + command + " not allowed by ACL", elsewhere.refusal);
+  }
+  for (const char* window : {"main", "second"})
+    EXPECT_EQ(platform::Route::AppHandler, platform::checkCommand(tables, "open_external_link", window, window).route);
+  for (const char* command : {"plugin:app|version", "plugin:opener|open_url", "plugin:window|set_title"})
+    EXPECT_EQ(platform::Route::Refused, platform::checkCommand(tables, command, "main", "main").route) << command;
 }
 
 TEST(OpenExternalLink, RejectsBadArgumentsWithoutOpening) {
