@@ -15,7 +15,10 @@ const TITLE = "සෙව්රින්";
 // What Orca speaks when a count field gains focus: its label and role
 // ("රු1,000 entry selected."); or, when it handles the field's new selection
 // before the focus itself (WebKit sends the caret and selection events of the
-// field first), only the selected text, then "selected".
+// field first), only the selected text, then "selected". Orca then takes the
+// field for its focus without announcing it, and speaks a selection only when it
+// differs from the one it last saw there: a field's first arrival in a session
+// is spoken, a later one with the same count selected can go unspoken.
 const arrivalAt = (label) => (text) => text.startsWith(`${label} entry`) || text === "selected";
 
 describe("the counter through Orca", () => {
