@@ -135,6 +135,10 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   gtk_widget_show_all(GTK_WIDGET(handle->box));
   if (settings.visible) showWhenLoaded(*handle);
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
+  // The view's own accessible stands only between the window and the page's
+  // document, and has no state: given the focus as the window opens, a screen
+  // reader would name it as an unnamed, unavailable stop ("grayed").
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(webView)), ATK_ROLE_REDUNDANT_OBJECT);
 
   impl.windows.push_back(std::move(handle));
   WindowHandle& created = *impl.windows.back();

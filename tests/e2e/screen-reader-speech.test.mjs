@@ -53,6 +53,7 @@ describe("the counter through Orca", () => {
     const {index} = await said("රු5,000: 0.", "the first field's note and count", launched);
     const spoken = heard(t, launched, "at start").slice(0, index - launched + 1);
     assert.ok(spoken.includes(`${TITLE} frame.`), "the window");
+    assert.ok(!spoken.includes("grayed."), "no unnamed stop between the window and the field");
   });
 
   it("speaks the new total once typing pauses, once a burst, after the key echo", async (t) => {
