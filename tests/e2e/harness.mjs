@@ -168,7 +168,8 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
 /// A variable that `env` sets to null is left out of the program's environment.
-export async function launch(display, {env = {}, args = [], inspect = true, program = executable, cwd} = {}) {
+/// `started`, if given, is called with the RunningApp as soon as the process exists.
+export async function launch(display, {env = {}, args = [], inspect = true, program = executable, cwd, started} = {}) {
   const port = await freePort();
   const environment = {
     ...process.env,
@@ -181,6 +182,7 @@ export async function launch(display, {env = {}, args = [], inspect = true, prog
     if (value === null) delete environment[name];
   const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
   const app = new RunningApp(child, display, port);
+  started?.(app);
   if (inspect) await app.connect();
   return app;
 }
