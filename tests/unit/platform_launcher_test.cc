@@ -304,7 +304,7 @@ TEST(StartDetached, ReportsAProgramThatCannotBeExecuted) {
 TEST(StartDetached, ReportsAFailedSessionCall) {
   FakeLaunchers fakes;
   fakes.install("xdg-open");
-  auto error = startDetached({"xdg-open", {"x"}}, []() -> pid_t {
+  auto error = startDetachedWithSession({"xdg-open", {"x"}}, []() -> pid_t {
     errno = EPERM;
     return -1;
   });
@@ -318,7 +318,7 @@ TEST(StartFirst, TheFirstThatStartsWins) {
   FakeLaunchers fakes;
   fakes.install("xdg-open");
   fakes.install("gio");
-  ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("https://example.com", false, "/")));
+  ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("https://example.com", false, "/"), startDetached));
   auto report = fakes.waitForReport("xdg-open");
   ASSERT_TRUE(report);
   EXPECT_EQ(std::vector<std::string>{"https://example.com"}, report->args);
@@ -339,7 +339,7 @@ TEST(StartFirst, SkipsMissingLaunchers) {
   for (const auto& c : cases) {
     FakeLaunchers fakes;
     for (const auto& name : c.installed) fakes.install(name);
-    ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("mailto:a@b.c", false, "/"))) << c.expected;
+    ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("mailto:a@b.c", false, "/"), startDetached)) << c.expected;
     auto report = fakes.waitForReport(c.expected);
     ASSERT_TRUE(report) << c.expected;
     EXPECT_EQ(c.args, report->args);
@@ -351,16 +351,16 @@ TEST(StartFirst, SkipsALauncherThatCannotBeExecuted) {
   FakeLaunchers fakes;
   fakes.installNotExecutable("xdg-open");
   fakes.install("gio");
-  ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("x", false, "/")));
+  ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("x", false, "/"), startDetached));
   EXPECT_TRUE(fakes.waitForReport("gio"));
 }
 
 TEST(StartFirst, GivesTheLastErrorWhenNoneStarts) {
   FakeLaunchers fakes;
-  auto error = startFirst(launcherCandidates("https://example.com", false, "/"));
+  auto error = startFirst(launcherCandidates("https://example.com", false, "/"), startDetached);
   ASSERT_TRUE(error);
   EXPECT_NE(std::string::npos, error->find("kde-open")) << *error;
-  EXPECT_EQ("no launcher to try", startFirst({}).value_or(""));
+  EXPECT_EQ("no launcher to try", startFirst({}, startDetached).value_or(""));
 }
 
 TEST(StartFirst, UsesWslviewWithTheWslForm) {
@@ -368,7 +368,7 @@ TEST(StartFirst, UsesWslviewWithTheWslForm) {
     FakeLaunchers fakes;
     fakes.install("wslview");
     fakes.install("xdg-open");
-    ASSERT_EQ(std::nullopt, startFirst(launcherCandidates(text, true, "/work")));
+    ASSERT_EQ(std::nullopt, startFirst(launcherCandidates(text, true, "/work"), startDetached));
     auto report = fakes.waitForReport("wslview");
     ASSERT_TRUE(report);
     EXPECT_EQ(std::vector<std::string>{wslForm(text, "/work")}, report->args);
@@ -380,7 +380,7 @@ TEST(StartFirst, UsesWslviewWithTheWslForm) {
 TEST(StartFirst, FallsBackFromAMissingWslview) {
   FakeLaunchers fakes;
   fakes.install("xdg-open");
-  ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("/work/dir/file.txt", true, "/work")));
+  ASSERT_EQ(std::nullopt, startFirst(launcherCandidates("/work/dir/file.txt", true, "/work"), startDetached));
   auto report = fakes.waitForReport("xdg-open");
   ASSERT_TRUE(report);
   EXPECT_EQ(std::vector<std::string>{"/work/dir/file.txt"}, report->args);
@@ -390,7 +390,7 @@ TEST(OpenWithLauncherChain, OpensWithTheFirstLauncherOnThisSystem) {
   // Whatever isWsl() says here, no wslview is on PATH, so xdg-open takes it.
   FakeLaunchers fakes;
   fakes.install("xdg-open");
-  ASSERT_EQ(std::nullopt, openWithLauncherChain("https://example.com/x"));
+  ASSERT_EQ(std::nullopt, openWithLauncherChain("https://example.com/x", startDetached));
   auto report = fakes.waitForReport("xdg-open");
   ASSERT_TRUE(report);
   EXPECT_EQ(std::vector<std::string>{"https://example.com/x"}, report->args);
@@ -400,12 +400,12 @@ TEST(OpenWithLauncherChain, OpensWithTheFirstLauncherOnThisSystem) {
 TEST(OpenWithLauncherChain, StartsNothingForATextThatReadsAsAnOption) {
   FakeLaunchers fakes;
   fakes.install("xdg-open");
-  EXPECT_EQ("no launcher to try", openWithLauncherChain("--help"));
+  EXPECT_EQ("no launcher to try", openWithLauncherChain("--help", startDetached));
 }
 
 TEST(OpenWithLauncherChain, ReportsWhenNothingCanOpen) {
   FakeLaunchers fakes;
-  EXPECT_TRUE(openWithLauncherChain("https://example.com/x"));
+  EXPECT_TRUE(openWithLauncherChain("https://example.com/x", startDetached));
 }
 
 }  // namespace
