@@ -27,6 +27,32 @@ TEST(BridgeMessage, ReadsJsonAndBytesPayloads) {
   EXPECT_EQ((std::vector<std::uint8_t>{0, 1, 255}), std::get<std::vector<std::uint8_t>>(bytes->payload));
 }
 
+TEST(BridgeMessage, BuildsTheArgumentsAsTheJsonLibraryReadsThem) {
+  for (const char* args : {
+           R"(null)",
+           R"(true)",
+           R"(false)",
+           R"(0)",
+           R"(-9223372036854775808)",
+           R"(18446744073709551615)",
+           R"(-0.0)",
+           R"(2.5e-3)",
+           R"("")",
+           R"("\u0000 \ud83d\ude00 \"quoted\" රු")",
+           R"({})",
+           R"([])",
+           R"([[], {}, [[1, 2], {"a": [3]}], "x", null])",
+           R"({"url": "x", "nested": {"list": [1, {"deep": [true, false]}], "empty": {}}, "last": 7})",
+           R"({"a": 1, "a": {"b": 2}})",
+           R"({"a": {"b": 2}, "a": 1})",
+           R"([{"a": [{"b": [{"c": []}]}]}, 0])",
+       }) {
+    auto message = parseBridgeMessage(std::string(R"({"key":"k","cmd":"c","payload":{"json":)") + args + "}}");
+    ASSERT_TRUE(message) << args;
+    EXPECT_EQ(nlohmann::json::parse(args), std::get<nlohmann::json>(message->payload)) << args;
+  }
+}
+
 TEST(BridgeMessage, RefusesAnythingElse) {
   for (const char* text : {
            "",
