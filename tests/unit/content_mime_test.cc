@@ -7,12 +7,12 @@
 
 #include "host/content/mime.h"
 #include "host/content/sniff.h"
-#include "tests/unit/fixtures/content/source_file.h"
+#include "tests/unit/fixtures/source_file.h"
 
 namespace zevrin::content {
 namespace {
 
-using testing::readSourceFile;
+using zevrin::testing::readSourceFile;
 
 using namespace std::string_view_literals;
 

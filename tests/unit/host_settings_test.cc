@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/startup_bundle.h"
+#include "host/version.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(StartupBundle, HoldsTheOneFixedWindow) {
 TEST(StartupBundle, DescribesThePackage) {
   platform::StartupBundle bundle = zevrin::makeStartupBundle();
   EXPECT_EQ("zevrin", bundle.settings.carried.productName);
-  EXPECT_EQ("0.1.0", bundle.settings.carried.version);
+  EXPECT_EQ(zevrin::kVersion, bundle.settings.carried.version);
   const std::string& id = bundle.settings.identifier;
   EXPECT_EQ(".zevrin", id.substr(id.rfind('.')));
   EXPECT_TRUE(bundle.settings.globalBridgeInjection);
@@ -33,7 +34,7 @@ TEST(StartupBundle, DescribesThePackage) {
   EXPECT_EQ("./ui", bundle.settings.carried.contentDirectory);
   EXPECT_EQ((std::vector<std::string>{"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"}),
             bundle.settings.carried.packagingIcons);
-  EXPECT_EQ((platform::SemVer{0, 1, 0, "", ""}), bundle.package.version);
+  EXPECT_EQ(platform::parseSemVer(zevrin::kVersion), bundle.package.version);
   EXPECT_EQ("Desktop application for counting cash/coin in hand.", bundle.package.description);
   EXPECT_EQ(64, bundle.defaultWindowIcon.width);
   EXPECT_EQ(64, bundle.defaultWindowIcon.height);
