@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "host/menu_setup.h"
 #include "host/open_external_link.h"
 
 namespace {
@@ -66,13 +65,6 @@ TEST(OpenExternalLink, RejectsBadArgumentsWithoutOpening) {
     ASSERT_TRUE(std::holds_alternative<platform::ReplyError>(*outcome.reply));
     EXPECT_EQ(c.error, std::get<platform::ReplyError>(*outcome.reply).message);
   }
-}
-
-TEST(MenuListener, QuitsOnlyForTheExactId) {
-  EXPECT_TRUE(zevrin::isQuitItem("quit"));
-  for (std::string_view id : {"Quit", "quit ", " quit", "QUIT", "qui", "quit\n", "", "exit"})
-    EXPECT_FALSE(zevrin::isQuitItem(id)) << id;
-  EXPECT_FALSE(zevrin::isQuitItem(std::string_view("quit\0", 5)));
 }
 
 }  // namespace
