@@ -117,7 +117,7 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   WebKitSettings* webSettings = webkit_web_view_get_settings(webView);
   webkit_settings_set_enable_developer_extras(webSettings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings, FALSE);
-  // GL compositing costs memory, start-up and on some drivers blank windows (measured: tree PSS 190 -> 137 MiB).
+  // GL compositing costs memory, start-up and on some drivers blank windows (README has the figures).
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   handle->startUrl = origin + "/" + settings.url;

@@ -1,10 +1,10 @@
 // Feeds arbitrary text to the page bridge as a message from window "main", the
 // way the engine's script-message channel hands it over: answerBridgeMessage
 // with Zevrin's permission tables, its command handler over a real UrlOpener,
-// and the services main() registers. Only the process start is replaced: this
-// file defines startDetached, recording each launcher instead of starting it,
-// so the launcher rules (the candidates, the "-" refusal, the chain) run as
-// they do in the program and no program is ever started.
+// and the services main() registers. Only the process start is replaced: the
+// opener is given a recorder in place of startDetached, so the launcher rules
+// (the candidates, the "-" refusal, the chain) run as they do in the program
+// and no program is ever started.
 //
 // For every text it checks that
 //  - the call is answered exactly once, before answerBridgeMessage returns;
@@ -53,6 +53,12 @@ constexpr std::string_view kArgsPrefix = "invalid args `url` for command `open_e
 
 /// The launchers asked to start during one call, in order.
 std::vector<platform::Candidate> starts;
+
+/// The opener's process start: records the launcher and reports that it started.
+std::optional<std::string> recordStart(const platform::Candidate& candidate) {
+  starts.push_back(candidate);
+  return std::nullopt;
+}
 
 [[noreturn]] void fail(const char* why) {
   std::fprintf(stderr, "bridge_fuzz: %s\n", why);
@@ -205,21 +211,10 @@ void checkOpenExternalLink(const platform::Payload& payload, const Observed& obs
 
 }  // namespace
 
-namespace platform {
-
-// The fuzz build's process start, in place of launcher_spawn.cc: records the
-// launcher and reports that it started.
-std::optional<std::string> startDetached(const Candidate& candidate) {
-  starts.push_back(candidate);
-  return std::nullopt;
-}
-
-}  // namespace platform
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const platform::PermissionTables tables = zevrin::permissionTables();
   static const std::vector<platform::Service> services{platform::urlOpenerService()};
-  static const platform::UrlOpener opener;
+  static const platform::UrlOpener opener(recordStart);
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Observed observed;

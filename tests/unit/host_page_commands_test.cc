@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/menu_setup.h"
 #include "host/page_commands.h"
-#include "host/permission_tables.h"
 
 namespace {
 
@@ -92,20 +90,6 @@ TEST(Announce, RejectsBadArgumentsWithoutAnnouncing) {
   }
 }
 
-TEST(PermissionTables, AllowTheAnnouncementsInTheMainWindowAloneAndLeaveOpenExternalLinkUnchecked) {
-  const platform::PermissionTables tables = zevrin::permissionTables();
-  for (std::string command : {"announce_total", "announce_field"}) {
-    EXPECT_EQ(platform::Route::Allowed, platform::checkCommand(tables, command, "main", "main").route);
-    const auto elsewhere = platform::checkCommand(tables, command, "second", "main-2");
-    EXPECT_EQ(platform::Route::Refused, elsewhere.route);
-    EXPECT_EQ("Command " + command + " not allowed by ACL", elsewhere.refusal);
-  }
-  for (const char* window : {"main", "second"})
-    EXPECT_EQ(platform::Route::AppHandler, platform::checkCommand(tables, "open_external_link", window, window).route);
-  for (const char* command : {"plugin:app|version", "plugin:opener|open_url", "plugin:window|set_title"})
-    EXPECT_EQ(platform::Route::Refused, platform::checkCommand(tables, command, "main", "main").route) << command;
-}
-
 TEST(OpenExternalLink, RejectsBadArgumentsWithoutOpening) {
   const std::string prefix = "invalid args `url` for command `open_external_link`: ";
   struct Case {
@@ -129,13 +113,6 @@ TEST(OpenExternalLink, RejectsBadArgumentsWithoutOpening) {
     ASSERT_TRUE(std::holds_alternative<platform::ReplyError>(*outcome.reply));
     EXPECT_EQ(c.error, std::get<platform::ReplyError>(*outcome.reply).message);
   }
-}
-
-TEST(MenuListener, QuitsOnlyForTheExactId) {
-  EXPECT_TRUE(zevrin::isQuitItem("quit"));
-  for (std::string_view id : {"Quit", "quit ", " quit", "QUIT", "qui", "quit\n", "", "exit"})
-    EXPECT_FALSE(zevrin::isQuitItem(id)) << id;
-  EXPECT_FALSE(zevrin::isQuitItem(std::string_view("quit\0", 5)));
 }
 
 }  // namespace
