@@ -1,7 +1,9 @@
 // Start-up benchmark: for zevrin and for a bare WebKitGTK program with the
 // engine's default settings showing the same files in a window of the same
 // size, launched alternately in one run:
-//   - the time from starting the program to its page's load event;
+//   - the time from starting the program to its page's load event, and to its
+//     window's first map (zevrin maps it once the page has loaded, so that it
+//     opens drawn; the bare program maps it at once);
 //   - the proportional set size (PSS) of the whole process tree (the program and
 //     every process it started: the engine's web and network processes) once
 //     the page has loaded and drawn its first frames.
@@ -15,7 +17,7 @@
 import {readdirSync, readFileSync} from "node:fs";
 import {join} from "node:path";
 
-import {buildDir, launch, sleep, sourceDir, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
+import {buildDir, launch, sleep, sourceDir, startDisplay, visibleWindowsOf, waitFor} from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");
@@ -71,9 +73,19 @@ function treePss(root) {
 // Both programs carry the engine's inspector so that both pay for it equally;
 // the load event's time is read from the page's own clock (epoch milliseconds).
 // The memory is read once the load event has run and two frames have been drawn.
+// The window's map is seen by asking the X server every 20 ms from the moment the
+// process exists, for both programs alike.
 async function measure(display, program, args) {
   const started = Date.now();
-  const app = program === null ? await launch(display) : await launch(display, {program, args});
+  let mapped;
+  const watch = (app) => {
+    mapped = waitFor(async () => (await visibleWindowsOf(display, app.child.pid)).length > 0 && Date.now(), {
+      interval: 20,
+      timeout: 60000,
+      what: "the window's map",
+    });
+  };
+  const app = await launch(display, program === null ? {started: watch} : {program, args, started: watch});
   const loaded = await waitFor(
       () => app.evaluate("performance.timing.loadEventEnd || 0"),
       {what: "the load event"},
@@ -82,9 +94,10 @@ async function measure(display, program, args) {
     awaitPromise: true,
   });
   const memory = treePss(app.child.pid);
+  const map = await mapped;
   app.kill();
   await app.exited;
-  return {time: loaded - started, pss: memory.total, parts: memory.parts};
+  return {time: loaded - started, map: map - started, pss: memory.total, parts: memory.parts};
 }
 
 const median = (values) => {
@@ -113,6 +126,7 @@ try {
 const mib = (kib) => (kib / 1024).toFixed(1);
 const summary = (name) => ({
   time: median(results[name].map((r) => r.time)),
+  map: median(results[name].map((r) => r.map)),
   pss: median(results[name].map((r) => r.pss)),
 });
 // Each process's median, by program name, to show where the memory goes.
@@ -127,11 +141,13 @@ const baseline = summary("bare");
 const timeRatio = zevrin.time / baseline.time;
 const pssRatio = zevrin.pss / baseline.pss;
 console.log(`medians over ${runs} alternating runs each:`);
-console.log(`                 start-up to load event   process tree PSS`);
-console.log(`  zevrin         ${String(zevrin.time).padStart(7)} ms ${mib(zevrin.pss).padStart(20)} MiB`);
-console.log(`  bare WebKitGTK ${String(baseline.time).padStart(7)} ms ${mib(baseline.pss).padStart(20)} MiB`);
-console.log(`  ratio          ${timeRatio.toFixed(3).padStart(10)} ${pssRatio.toFixed(3).padStart(23)}`);
+console.log(`                 start-up to load event   to first map   process tree PSS`);
+console.log(`  zevrin         ${String(zevrin.time).padStart(7)} ms ${String(zevrin.map).padStart(14)} ms ${
+    mib(zevrin.pss).padStart(15)} MiB`);
+console.log(`  bare WebKitGTK ${String(baseline.time).padStart(7)} ms ${String(baseline.map).padStart(14)} ms ${
+    mib(baseline.pss).padStart(15)} MiB`);
+console.log(`  ratio          ${timeRatio.toFixed(3).padStart(10)} ${pssRatio.toFixed(3).padStart(38)}`);
 console.log(`  target         ${("<= " + TARGETS.time.toFixed(2)).padStart(10)} ${
-    ("<= " + TARGETS.pss.toFixed(2)).padStart(23)}`);
+    ("<= " + TARGETS.pss.toFixed(2)).padStart(38)}`);
 console.log(`PSS by process (MiB): zevrin: ${byProcess("zevrin")}`);
 console.log(`                      bare:   ${byProcess("bare")}`);

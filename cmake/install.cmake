@@ -46,7 +46,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/icons/zevrin.svg
   RENAME ${ZEVRIN_APP_ID}.svg)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml
+# The AppStream release and the manual page's heading carry the project's version and
+# release day (the top CMakeLists.txt).
+configure_file(${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml.in
+  ${PROJECT_BINARY_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/data/zevrin.1.in ${PROJECT_BINARY_DIR}/data/zevrin.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/data/zevrin.1
+install(FILES ${PROJECT_BINARY_DIR}/data/zevrin.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "host/menu_setup.h"
-#include "host/open_external_link.h"
+#include "host/page_commands.h"
 #include "host/startup_bundle.h"
 #include "platform/fatal.h"
 #include "platform/stack_thread.h"

@@ -1,7 +1,6 @@
 #include "host/open_external_link.h"
 
 #include "platform/command_args.h"
-#include "platform/url_opener.h"
 
 namespace zevrin {
 namespace {
@@ -21,13 +20,6 @@ bool handleOpenExternalLink(platform::PageCommand& command, const std::function<
   open(std::get<std::string>(url));
   command.reply.resolve(nullptr);
   return true;
-}
-
-bool handleCommand(platform::App& app, platform::PageCommand& command) {
-  return handleOpenExternalLink(command, [&app](std::string_view url) {
-    // The service registered its state while the application was built.
-    if (const auto* opener = app.state<platform::UrlOpener>()) opener->open(url);
-  });
 }
 
 }  // namespace zevrin

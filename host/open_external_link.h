@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/app.h"
+#include "platform/page_command.h"
 
 namespace zevrin {
 
@@ -13,8 +13,5 @@ namespace zevrin {
 /// the outcome and replies null. A bad argument is rejected with its text.
 /// Returns whether the command was handled.
 bool handleOpenExternalLink(platform::PageCommand& command, const std::function<void(std::string_view)>& open);
-
-/// The application's command handler, opening through the URL-opener service.
-bool handleCommand(platform::App& app, platform::PageCommand& command);
 
 }  // namespace zevrin

@@ -6,6 +6,7 @@
 #include "host/content/packaged_store.h"
 #include "host/content/scheme.h"
 #include "host/permission_tables.h"
+#include "host/version.h"
 #include "platform/url_opener.h"
 
 namespace zevrin {
@@ -30,15 +31,15 @@ platform::AppSettings appSettings() {
   settings.windows.push_back(mainWindow());
   settings.globalBridgeInjection = true;
   settings.carried.productName = "zevrin";
-  settings.carried.version = "0.1.0";
+  settings.carried.version = kVersion;
   settings.carried.contentDirectory = "./ui";
   settings.carried.packagingIcons = {"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"};
   return settings;
 }
 
 platform::PackageDescription packageDescription() {
-  auto version = platform::parseSemVer("0.1.0");
-  if (!version) throw std::logic_error("the built-in version text is not a semantic version");
+  auto version = platform::parseSemVer(kVersion);
+  if (!version) throw std::logic_error("the project's version is not a semantic version");
   return platform::PackageDescription{
       "zevrin",
       *version,

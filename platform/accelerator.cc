@@ -110,13 +110,4 @@ std::optional<Accelerator> parseAccelerator(std::string_view text) {
   }
 }
 
-std::string gtkAcceleratorName(const Accelerator& accelerator) {
-  std::string name;
-  if (accelerator.modifiers & Accelerator::Control) name += "<Control>";
-  if (accelerator.modifiers & Accelerator::Shift) name += "<Shift>";
-  if (accelerator.modifiers & Accelerator::Alt) name += "<Alt>";
-  if (accelerator.modifiers & Accelerator::Super) name += "<Super>";
-  return name + accelerator.key;
-}
-
 }  // namespace platform

@@ -35,7 +35,4 @@ struct Accelerator {
 /// written "Plus".
 std::optional<Accelerator> parseAccelerator(std::string_view text);
 
-/// The accelerator in gtk_accelerator_parse's form: "<Control><Shift>q".
-std::string gtkAcceleratorName(const Accelerator& accelerator);
-
 }  // namespace platform

@@ -61,6 +61,28 @@ App::~App() = default;
 
 const StartupBundle& App::bundle() const noexcept { return impl_->bundle; }
 
+namespace {
+
+StatusAnnouncer* announcerOf(App::Impl& impl, std::string_view windowLabel) {
+  for (auto& window : impl.windows)
+    if (window->label == windowLabel) return window->announcer.get();
+  return nullptr;
+}
+
+}  // namespace
+
+bool App::announceStatus(std::string_view windowLabel, std::string_view text) {
+  StatusAnnouncer* announcer = announcerOf(*impl_, windowLabel);
+  if (announcer) announcer->setStatus(text);
+  return announcer != nullptr;
+}
+
+bool App::announceNow(std::string_view windowLabel, std::string_view text) {
+  StatusAnnouncer* announcer = announcerOf(*impl_, windowLabel);
+  if (announcer) announcer->presentNow(text);
+  return announcer != nullptr;
+}
+
 void App::run() {
   // The loop reports ready from its first turn: windows are created and the
   // setup hook runs there, before any user event is handled.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +110,14 @@ class App {
   void onMenuEvent(MenuListener listener);
 
   const StartupBundle& bundle() const noexcept;
+
+  /// Makes `text` the status of the window labelled `windowLabel` for screen
+  /// readers: their status-bar command reads it, and it is spoken once it has
+  /// settled (StatusAnnouncer). False when no such window is open.
+  bool announceStatus(std::string_view windowLabel, std::string_view text);
+  /// Has screen readers say `text` in that window at once, or as soon as the
+  /// window is active. False when no such window is open.
+  bool announceNow(std::string_view windowLabel, std::string_view text);
 
   /// Per-service state, one value of each type.
   template <typename T>

@@ -11,6 +11,7 @@
 
 #include "platform/app.h"
 #include "platform/gobject_ptr.h"
+#include "platform/status_announcer.h"
 #include "platform/web_process_watch.h"
 
 namespace platform {
@@ -24,11 +25,14 @@ struct WindowHandle {
   WindowHandle& operator=(const WindowHandle&) = delete;
 
   App::Impl* impl;
+  std::string label;
   GObjectPtr<GtkWindow> window;
   GtkBox* box = nullptr;         // owned by the window
   GtkWidget* menuBar = nullptr;  // owned by the box; null while no menu is shown
   GObjectPtr<GtkAccelGroup> accelGroup;
   GObjectPtr<WebKitWebView> webView;
+  /// Declared after the window, so that it goes first: its labels are the window's.
+  std::unique_ptr<StatusAnnouncer> announcer;
   bool showsAppMenu = false;
   std::string startUrl;
   WebProcessWatch processWatch;

@@ -11,25 +11,67 @@ namespace {
 
 using Json = nlohmann::json;
 
-/// nlohmann's own DOM builder, stopped at the first object or array that would
-/// pass the depth limit: the parser never holds more than the limit allows,
-/// and nothing deeper is ever built, copied or destroyed.
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+/// Builds the message's tree through nlohmann's public SAX interface, and
+/// stops the parse at the first object or array that would pass the depth
+/// limit: the parser never holds more than the limit allows, and nothing deeper
+/// is ever built, copied or destroyed. A key given twice keeps its last value,
+/// as Json::parse does.
+class DepthLimitedBuilder final : public Json::json_sax_t {
  public:
-  explicit DepthLimitedBuilder(Json& result) : json_sax_dom_parser(result, /*allow_exceptions=*/false) {}
+  explicit DepthLimitedBuilder(Json& root) : root_(root) {}
 
-  bool start_object(std::size_t elements) { return enter() && json_sax_dom_parser::start_object(elements); }
-  bool start_array(std::size_t elements) { return enter() && json_sax_dom_parser::start_array(elements); }
-  bool end_object() { return leave() && json_sax_dom_parser::end_object(); }
-  bool end_array() { return leave() && json_sax_dom_parser::end_array(); }
+  bool null() override { return add(nullptr); }
+  bool boolean(bool value) override { return add(value); }
+  bool number_integer(number_integer_t value) override { return add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return add(value); }
+  bool number_float(number_float_t value, const string_t&) override { return add(value); }
+  bool string(string_t& value) override { return add(std::move(value)); }
+  bool binary(binary_t&) override { return false; }  // only binary formats have it
 
- private:
-  bool enter() { return ++depth_ <= kMaxBridgeMessageDepth; }
-  bool leave() {
-    --depth_;
+  bool start_object(std::size_t) override { return open(Json::value_t::object); }
+  bool key(string_t& name) override {
+    member_ = &(*open_.back())[std::move(name)];
     return true;
   }
-  std::size_t depth_ = 0;
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::value_t::array); }
+  bool end_array() override { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) override { return false; }
+
+ private:
+  /// Puts `value` where the parser is: the root, the end of the open array, or
+  /// the member whose key came last. Returns where it went.
+  Json* place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    *member_ = std::move(value);
+    return member_;
+  }
+  bool add(Json value) {
+    place(std::move(value));
+    return true;
+  }
+  bool open(Json::value_t kind) {
+    if (open_.size() == kMaxBridgeMessageDepth) return false;
+    open_.push_back(place(Json(kind)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;  // the objects and arrays not yet closed, outermost first
+  Json* member_ = nullptr;   // the member of the innermost open object whose value comes next
 };
 
 std::optional<Json> parseLimited(std::string_view text) {
@@ -39,8 +81,7 @@ std::optional<Json> parseLimited(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   Json result;
   DepthLimitedBuilder builder(result);
-  if (!Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true) || builder.is_errored())
-    return std::nullopt;
+  if (!Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true)) return std::nullopt;
   return result;
 }
 

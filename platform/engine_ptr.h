@@ -14,9 +14,9 @@ struct SoupHeadersUnref {
 };
 using SoupHeadersPtr = std::unique_ptr<SoupMessageHeaders, SoupHeadersUnref>;
 
+/// For the shared_ptr that every copy of a page call's reply holds (bridge_glue.cc).
 struct ScriptMessageReplyUnref {
   void operator()(WebKitScriptMessageReply* reply) const noexcept { webkit_script_message_reply_unref(reply); }
 };
-using ScriptMessageReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ScriptMessageReplyUnref>;
 
 }  // namespace platform

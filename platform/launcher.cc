@@ -40,17 +40,17 @@ std::vector<Candidate> launcherCandidates(std::string_view text, bool wsl, const
 
 std::string launcherSearchPath(const char* path) { return path && *path ? path : "/usr/local/bin:/usr/bin:/bin"; }
 
-std::optional<std::string> startFirst(const std::vector<Candidate>& candidates) {
+std::optional<std::string> startFirst(const std::vector<Candidate>& candidates, const LauncherStart& start) {
   std::optional<std::string> lastError = "no launcher to try";
   for (const Candidate& candidate : candidates) {
-    lastError = startDetached(candidate);
+    lastError = start(candidate);
     if (!lastError) return std::nullopt;
   }
   return lastError;
 }
 
-std::optional<std::string> openWithLauncherChain(std::string_view text) {
-  return startFirst(launcherCandidates(text, isWsl(), currentDirectory()));
+std::optional<std::string> openWithLauncherChain(std::string_view text, const LauncherStart& start) {
+  return startFirst(launcherCandidates(text, isWsl(), currentDirectory()), start);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,25 +39,27 @@ std::string launcherSearchPath(const char* path);
 /// it ("Failed to execute child process “NAME” (No such file or directory)"),
 /// a fork failure, or "setsid: " and the system's error. Blocks only until that
 /// outcome is known; the program's own exit status is never looked at.
-/// Defined in launcher_spawn.cc, apart from the rules above, so that the
-/// bridge fuzzer can put a recorder in its place: a program that defines this
-/// function itself never takes launcher_spawn.o from platform_core.
 std::optional<std::string> startDetached(const Candidate& candidate);
 
 /// startDetached with another session call in place of setsid(2), so that a
 /// test can show how its failure is reported. `newSession` runs between fork
 /// and exec and must be async-signal-safe.
-std::optional<std::string> startDetached(const Candidate& candidate, pid_t (*newSession)());
+std::optional<std::string> startDetachedWithSession(const Candidate& candidate, pid_t (*newSession)());
 
-/// Starts the candidates in order until one starts; returns nothing then, or
-/// the last candidate's error when none starts ("no launcher to try" for an
-/// empty list).
-std::optional<std::string> startFirst(const std::vector<Candidate>& candidates);
+/// How a launcher is started: nothing once it started, else the error text.
+/// startDetached in the program; the bridge fuzzer passes a recorder, so the
+/// launcher rules run as they do in the program and nothing is ever started.
+using LauncherStart = std::function<std::optional<std::string>(const Candidate&)>;
 
-/// Opens `text` with the first launcher that starts: the candidates for this
-/// system (isWsl(), the working directory) tried with startFirst. Reads no
-/// environment variable itself; only the PATH search does. A text that begins
-/// with "-" starts nothing ("no launcher to try").
-std::optional<std::string> openWithLauncherChain(std::string_view text);
+/// Starts the candidates in order with `start` until one starts; returns
+/// nothing then, or the last candidate's error when none starts ("no launcher
+/// to try" for an empty list).
+std::optional<std::string> startFirst(const std::vector<Candidate>& candidates, const LauncherStart& start);
+
+/// Opens `text` with the first launcher that `start` starts: the candidates
+/// for this system (isWsl(), the working directory) tried with startFirst.
+/// Reads no environment variable itself; only the PATH search does. A text
+/// that begins with "-" starts nothing ("no launcher to try").
+std::optional<std::string> openWithLauncherChain(std::string_view text, const LauncherStart& start);
 
 }  // namespace platform

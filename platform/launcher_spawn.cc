@@ -1,6 +1,5 @@
 // Starting a launcher program: the one part of the launcher that starts a
-// process. It is a file of its own so that the fuzz build can link a recorder
-// in its place and drive the whole page-command path without ever starting one.
+// process (the rules of which launchers to try are in launcher.cc).
 
 #include "platform/launcher.h"
 
@@ -59,9 +58,11 @@ void closePipeEnd(int fd) { static_cast<void>(::close(fd)); }
 
 }  // namespace
 
-std::optional<std::string> startDetached(const Candidate& candidate) { return startDetached(candidate, ::setsid); }
+std::optional<std::string> startDetached(const Candidate& candidate) {
+  return startDetachedWithSession(candidate, ::setsid);
+}
 
-std::optional<std::string> startDetached(const Candidate& candidate, pid_t (*newSession)()) {
+std::optional<std::string> startDetachedWithSession(const Candidate& candidate, pid_t (*newSession)()) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(candidate.program.c_str()));
   for (const std::string& arg : candidate.args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -1,5 +1,7 @@
 // The application-wide menu as GTK widgets: one menu bar per window that shows it.
 
+#include "platform/menu_gtk.h"
+
 #include "platform/app_impl.h"
 
 namespace platform {
@@ -30,6 +32,18 @@ void onItemActivated(GtkMenuItem*, gpointer data) {
 
 }  // namespace
 
+GtkWidget* newGtkMenuItem(const MenuItem& item, GtkAccelGroup* accelGroup) {
+  GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
+  gtk_widget_set_sensitive(widget, item.enabled);
+  if (item.accelerator) {
+    guint key = gdk_keyval_from_name(item.accelerator->key.c_str());
+    if (key != GDK_KEY_VoidSymbol && key != 0)
+      gtk_widget_add_accelerator(widget, "activate", accelGroup, key, toGdkModifiers(item.accelerator->modifiers),
+                                 GTK_ACCEL_VISIBLE);
+  }
+  return widget;
+}
+
 GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup) {
   GtkWidget* bar = gtk_menu_bar_new();
   for (const Submenu& submenu : menu.submenus) {
@@ -38,14 +52,7 @@ GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAc
     GtkWidget* items = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(items), accelGroup);
     for (const MenuItem& item : submenu.items) {
-      GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
-      gtk_widget_set_sensitive(widget, item.enabled);
-      if (item.accelerator) {
-        guint key = gdk_keyval_from_name(item.accelerator->key.c_str());
-        if (key != GDK_KEY_VoidSymbol && key != 0)
-          gtk_widget_add_accelerator(widget, "activate", accelGroup, key, toGdkModifiers(item.accelerator->modifiers),
-                                     GTK_ACCEL_VISIBLE);
-      }
+      GtkWidget* widget = newGtkMenuItem(item, accelGroup);
       g_signal_connect_data(
           widget, "activate", G_CALLBACK(onItemActivated), new Activation{&app, &impl, item.id},
           [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
@@ -77,10 +84,6 @@ void App::setMenu(MenuBar menu) {
     gtk_widget_show_all(handle->menuBar);
     handle->showsAppMenu = true;
   }
-}
-
-MenuItem makeMenuItem(std::string id, std::string text, bool enabled, std::string_view acceleratorText) {
-  return MenuItem{std::move(id), std::move(text), enabled, parseAccelerator(acceleratorText)};
 }
 
 }  // namespace platform

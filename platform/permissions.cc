@@ -51,7 +51,8 @@ bool labelMatches(std::string_view pattern, std::string_view label) {
 
 CheckResult checkCommand(const PermissionTables& tables, std::string_view command, std::string_view windowLabel,
                          std::string_view webviewLabel) {
-  if (!command.starts_with("plugin:") && !tables.appCommandsChecked) return {Route::AppHandler, {}, {}};
+  const bool listed = tables.allowed.contains(command) || tables.denied.contains(command);
+  if (!command.starts_with("plugin:") && !tables.appCommandsChecked && !listed) return {Route::AppHandler, {}, {}};
   if (command == kFetchChannelDataCommand) return {Route::Allowed, {}, {}};
   if (matchingGrants(tables.denied, command, windowLabel, webviewLabel).empty()) {
     auto allowing = matchingGrants(tables.allowed, command, windowLabel, webviewLabel);

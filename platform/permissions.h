@@ -21,9 +21,9 @@ struct Grant {
   std::vector<std::string> scopes;
 };
 
-/// Which service commands may run. Keys are full command names
-/// ("plugin:window|set_title"), compared byte for byte. Empty tables refuse
-/// every service command.
+/// Which commands may run. Keys are full command names
+/// ("plugin:window|set_title", or an application command's name), compared
+/// byte for byte. Empty tables refuse every service command.
 struct PermissionTables {
   std::map<std::string, std::vector<Grant>, std::less<>> allowed;
   std::map<std::string, std::vector<Grant>, std::less<>> denied;
@@ -32,7 +32,8 @@ struct PermissionTables {
   std::map<std::string, std::vector<std::string>, std::less<>> commandScopes;
   std::map<std::string, std::vector<std::string>, std::less<>> serviceScopes;
   /// True when the application publishes a permission manifest for its own
-  /// commands; only then are names without "plugin:" checked too.
+  /// commands; then every name without "plugin:" is checked too. Without it,
+  /// only the application commands that `allowed` or `denied` lists are.
   bool appCommandsChecked = false;
 };
 
@@ -59,9 +60,9 @@ struct CheckResult {
 
 /// Decides a page command, in this order: a name that does not begin with
 /// "plugin:" goes to the application's handler unchecked (unless
-/// `appCommandsChecked`); the internal fetch command is allowed; any other
-/// command is allowed only if no denying grant matches the caller and at least
-/// one allowing grant does, and refused otherwise.
+/// `appCommandsChecked`, or the tables list it); the internal fetch command is
+/// allowed; any other command is allowed only if no denying grant matches the
+/// caller and at least one allowing grant does, and refused otherwise.
 CheckResult checkCommand(const PermissionTables& tables, std::string_view command, std::string_view windowLabel,
                          std::string_view webviewLabel);
 

@@ -1,9 +1,9 @@
 #include "platform/url_opener.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/command_args.h"
-#include "platform/launcher.h"
 
 namespace platform {
 namespace {
@@ -64,7 +64,11 @@ bool handleCommand(App& app, const std::string& command, PageCommand& call) {
 
 }  // namespace
 
-std::optional<std::string> UrlOpener::open(std::string_view text) const { return openWithLauncherChain(text); }
+UrlOpener::UrlOpener() : UrlOpener(startDetached) {}
+
+UrlOpener::UrlOpener(LauncherStart start) : start_(std::move(start)) {}
+
+std::optional<std::string> UrlOpener::open(std::string_view text) const { return openWithLauncherChain(text, start_); }
 
 Service urlOpenerService() {
   return Service{

@@ -7,15 +7,24 @@
 #include <string_view>
 
 #include "platform/app.h"
+#include "platform/launcher.h"
 
 namespace platform {
 
 /// The service's state, registered with the application while it is built.
 class UrlOpener {
  public:
+  /// Starts launchers with startDetached.
+  UrlOpener();
+  /// Starts launchers with `start` instead (the bridge fuzzer's recorder).
+  explicit UrlOpener(LauncherStart start);
+
   /// Starts the first launcher program that can be started, detached, with
   /// `text` unchanged. Returns the last launcher's error when none started.
   std::optional<std::string> open(std::string_view text) const;
+
+ private:
+  LauncherStart start_;
 };
 
 inline constexpr std::string_view kUrlOpenerService = "opener";

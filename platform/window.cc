@@ -73,6 +73,7 @@ void showWindow(WindowHandle& window) {
 
 WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings) {
   auto handle = std::make_unique<WindowHandle>(impl);
+  handle->label = settings.label;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   handle->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(window));
@@ -116,7 +117,7 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   WebKitSettings* webSettings = webkit_web_view_get_settings(webView);
   webkit_settings_set_enable_developer_extras(webSettings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings, FALSE);
-  // GL compositing costs memory, start-up and on some drivers blank windows (measured: tree PSS 190 -> 137 MiB).
+  // GL compositing costs memory, start-up and on some drivers blank windows (README has the figures).
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   handle->startUrl = origin + "/" + settings.url;
@@ -124,13 +125,20 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   // The page's height is not the window's: the view takes the room it is given.
   GtkWidget* viewRoom = minimumSizeBinNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
-  gtk_box_pack_end(handle->box, viewRoom, TRUE, TRUE, 0);
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), viewRoom);
+  handle->announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
+  gtk_box_pack_end(handle->box, overlay, TRUE, TRUE, 0);
 
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
   loadStartPage(*handle);
   gtk_widget_show_all(GTK_WIDGET(handle->box));
   if (settings.visible) showWhenLoaded(*handle);
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
+  // The view's own accessible stands only between the window and the page's
+  // document, and has no state: given the focus as the window opens, a screen
+  // reader would name it as an unnamed, unavailable stop ("grayed").
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(webView)), ATK_ROLE_REDUNDANT_OBJECT);
 
   impl.windows.push_back(std::move(handle));
   WindowHandle& created = *impl.windows.back();

@@ -8,7 +8,8 @@
 # and exits non-zero when anything was found or the build failed.
 #
 #   scripts/fuzz.sh [MINUTES]          each fuzzer for MINUTES (default 10)
-#   scripts/fuzz.sh --seconds SECONDS  the bounded runs of scripts/test.sh
+#   scripts/fuzz.sh --seconds SECONDS  the bounded runs of scripts/test.sh, on
+#                                      short inputs
 #   scripts/fuzz.sh --runs N           each fuzzer for N inputs, however long
 #
 # Needs what `scripts/setup.sh test` installs. New inputs are kept in
@@ -16,19 +17,25 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# The longest bridge input: 64 bytes past the bridge's 1 MiB message limit
+# (kMaxBridgeMessageBytes), so that fuzzing reaches both sides of it. The
+# bounded runs of scripts/test.sh keep to inputs of a few KiB instead, which
+# run some thirty times faster; the seeds past the limit run in full in every
+# seed run. tests/fuzz/CMakeLists.txt gives the same lengths.
+bridge_long_max_len=1048640
+bridge_short_max_len=4096
 case ${1:-} in
-  --seconds) bound=(-max_total_time="${2:?--seconds needs a number}") what="${2}s" ;;
-  --runs) bound=(-runs="${2:?--runs needs a number}") what="$2 inputs" ;;
-  *) bound=(-max_total_time=$((${1:-10} * 60))) what="$((${1:-10} * 60))s" ;;
+  --seconds) bound=(-max_total_time="${2:?--seconds needs a number}") what="${2}s"
+             bridge_max_len=$bridge_short_max_len ;;
+  --runs) bound=(-runs="${2:?--runs needs a number}") what="$2 inputs" bridge_max_len=$bridge_long_max_len ;;
+  *) bound=(-max_total_time=$((${1:-10} * 60))) what="$((${1:-10} * 60))s" bridge_max_len=$bridge_long_max_len ;;
 esac
 fuzzers=(responder_fuzz bridge_fuzz)
 
-# Options of one fuzzer beyond the common ones. The bridge's seeds past the
-# size limit run in full in the seed run; fuzzing on inputs of a few KiB keeps
-# its rate some thirty times higher than at the limit.
+# Options of one fuzzer beyond the common ones.
 fuzzer_options() {
   case $1 in
-    bridge_fuzz) echo "-dict=tests/fuzz/bridge.dict -max_len=4096" ;;
+    bridge_fuzz) echo "-dict=tests/fuzz/bridge.dict -max_len=$bridge_max_len" ;;
   esac
 }
 

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Zevrin need on Debian 12, then
-# configures and builds. Safe to run again: it installs only what is missing.
+# Installs what building, running and testing Zevrin need on Debian 12; building
+# is the caller's step (scripts/run.sh, scripts/test.sh). Safe to run again: it
+# installs only what is missing.
 #   scripts/setup.sh [app|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-app}
 
-# What building needs is debian/control's Build-Depends, installed below; this list
-# adds what running and testing need besides.
+# What building the program and its unit tests needs is debian/control's
+# Build-Depends, installed below; this list adds what running and testing need
+# besides (libx11-dev for the end-to-end tests' own programs).
 packages=(build-essential fonts-lklug-sinhala)
 if [ "$mode" = test ]; then
   packages+=(
-    libbenchmark-dev clang libclang-rt-14-dev
+    libbenchmark-dev libx11-dev clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils weston
     desktop-file-utils appstream lintian devscripts
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick
-    xclip orca speech-dispatcher espeak-ng openbox
+    xclip orca speech-dispatcher espeak-ng openbox libglib2.0-bin
   )
 fi
 
@@ -57,9 +59,3 @@ pinned=$(version_of package-lock.json '.packages["node_modules/bootstrap"]')
 if [ "$(version_of node_modules/bootstrap/package.json '')" != "$pinned" ]; then
   npm ci --ignore-scripts --no-audit --no-fund
 fi
-
-# Running needs only the program; the tests and benchmarks are built for testing.
-if [ "$mode" = test ]; then with_tests=ON; else with_tests=OFF; fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEVRIN_TESTS=$with_tests -DZEVRIN_BENCH=$with_tests
-cmake --build build

@@ -7,6 +7,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test || exit 1
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_BENCH=ON &&
+  cmake --build build || exit 1
 
 jobs=$(nproc)
 fuzz_seconds=${ZEVRIN_FUZZ_SECONDS:-30}

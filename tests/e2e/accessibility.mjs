@@ -46,11 +46,14 @@ print(json.dumps([describe(a) for a in apps if a is not None and a.get_process_i
 
 /// A D-Bus session bus of our own: a program launched with `env` set to
 /// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
-/// accessibility tree there, where accessibleTree reads it.
-export async function startSessionBus() {
+/// accessibility tree there, where accessibleTree reads it. The services the
+/// bus starts on demand (the accessibility bus among them) inherit `env`.
+export async function startSessionBus({env = process.env} = {}) {
   const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    env,
     stdio: ["ignore", "pipe", "ignore"],
   });
+  const ended = new Promise((resolve) => daemon.once("exit", resolve));
   let printed = "";
   const address = await new Promise((resolve, reject) => {
     daemon.once("exit", () => reject(new Error("dbus-daemon ended")));
@@ -71,8 +74,10 @@ export async function startSessionBus() {
       });
       return JSON.parse(stdout);
     },
+    /// Ends the bus; resolves once it has ended.
     stop() {
-      daemon.kill("SIGTERM");
+      if (daemon.exitCode === null && daemon.signalCode === null) daemon.kill("SIGTERM");
+      return ended;
     },
   };
 }

@@ -14,7 +14,6 @@ import {launch, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];
-
 describe("counter page at a fresh start", () => {
   let display;
 
@@ -158,8 +157,7 @@ describe("counter page in the real window", () => {
 
   it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
     await keysInto(5000, ["2"]);
-    // The sign over the selected text, then the digit: a lone "-" reads as
-    // empty in the number input, and the page keeps it standing.
+    // The sign goes first, over the selected 0, then the digits.
     const inputs = await keysInto(1000, ["minus", "3"]);
     assert.deepEqual(inputs.at(-1), {
       id: "input_1000",
@@ -195,28 +193,40 @@ describe("counter page in the real window", () => {
   });
 
   describe("a field's text is rewritten to its count's text within the same input event", () => {
-    // Typed with real keys: of the texts the number input takes key by key,
-    // the page lets in only digits and a sign over the whole text (see
-    // typing.test.mjs), so a leading zero is what typing leaves to rewrite. The
+    // Typed with real keys: the texts the number input takes key by key. The
     // other counts are 1 × 5000 and −5 × 1000, so the total is the 500 line.
+    // A key that cannot leave a count text is kept out and raises no input event.
     const typed = [
-      {name: "a leading zero", keys: ["7", "Home", "0"], reported: "07", shown: "7", line: "රු3,500"},
+      {name: "a leading zero", keys: ["7", "Home", "0"], data: "0", reported: "07", shown: "7", line: "රු3,500"},
+      {name: "minus zero", keys: ["minus", "0"], data: "0", reported: "-0", shown: "0", line: ""},
+      {
+        name: "a decimal point",
+        keys: ["7", "period", "5"],
+        refused: 1,
+        data: "5",
+        reported: "75",
+        shown: "75",
+        line: "රු37,500"
+      },
+      {name: "an exponent", keys: ["1", "e", "3"], refused: 1, data: "3", reported: "13", shown: "13", line: "රු6,500"},
     ];
-    for (const {name, keys, reported, shown, line} of typed) {
+    for (const {name, keys, refused = 0, data, reported, shown, line} of typed) {
       it(`typed: ${name} (${keys.join(" ")})`, async () => {
         await setCounts(["1", "-5", "4", "0", "0", "0"]);
-        const inputs = await keysInto(500, keys);
+        const inputs = await keysInto(500, keys, {refused});
         assert.deepEqual(inputs.at(-1), {
           id: "input_500",
-          data: keys.at(-1),
+          data,
           reported,
           shown,
           line,
           disabled: shown === "0",
           total: line,
         });
-        // Every event along the way left the field showing a count's text.
-        for (const input of inputs) assert.match(input.shown, /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
+        // Every event along the way left the field showing a count's text, or
+        // the sign typed first, which the number input reports as "".
+        for (const input of inputs)
+          assert.match(input.shown, input.data === "-" ? /^$/ : /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
         await shows({values: ["1", "-5", shown, "0", "0", "0"]});
       });
     }

@@ -127,12 +127,13 @@ export function driverFor(run) {
   }
 
   // Focuses a field with a real click, presses `keys` and returns the input
-  // events they raised, once all of them have landed.
-  async function keysInto(note, keys) {
+  // events they raised, once all of them have landed: one for each key that is
+  // neither a caret key nor one of the `refused` keys the page keeps out.
+  async function keysInto(note, keys, {refused = 0} = {}) {
     await focusField(note);
     await run.app.evaluate(`__inputs.length = 0`);
     await run.app.key(...keys);
-    const count = keys.filter((key) => !CARET_KEYS.has(key)).length;
+    const count = keys.filter((key) => !CARET_KEYS.has(key)).length - refused;
     return waitFor(
         async () => {
           const inputs = await run.app.evaluate(`__inputs`);

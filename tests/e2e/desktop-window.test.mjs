@@ -13,8 +13,8 @@ import {after, before, describe, test} from "node:test";
 import {findAll, startSessionBus} from "./accessibility.mjs";
 import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
 
-// Editing and copying; none of the engine's items that insert what no count
-// holds (Insert Emoji, Insert Unicode Control Character, Input Methods).
+// Nothing that puts into a count field what no count holds: no Insert Emoji, no
+// Insert Unicode Control Character.
 const FIELD_MENU = ["Cut", "Copy", "Paste", "Delete", "Select All"];
 
 let display;
@@ -77,7 +77,7 @@ describe("right-click menus", () => {
     bus?.stop();
   });
 
-  test("a count field keeps Cut, Copy, Paste, Delete and Select All, and nothing else", async () => {
+  test("a count field keeps its editing items and nothing else", async () => {
     assert.deepEqual(await menuAfterRightClick("#input_5000"), FIELD_MENU);
   });
 

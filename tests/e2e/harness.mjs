@@ -169,8 +169,9 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
 /// With `connect` false the inspector is served but not asked until the test calls `connect()`.
 /// A variable that `env` sets to null is left out of the program's environment.
+/// `started`, if given, is called with the RunningApp as soon as the process exists.
 export async function launch(
-    display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd} = {}) {
+    display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started} = {}) {
   const port = await freePort();
   const environment = {
     ...process.env,
@@ -183,6 +184,7 @@ export async function launch(
     if (value === null) delete environment[name];
   const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
   const app = new RunningApp(child, display, port);
+  started?.(app);
   if (connect) await app.connect();
   return app;
 }

@@ -1,10 +1,10 @@
 // Feeds arbitrary text to the page bridge as a message from window "main", the
 // way the engine's script-message channel hands it over: answerBridgeMessage
 // with Zevrin's permission tables, its command handler over a real UrlOpener,
-// and the services main() registers. Only the process start is replaced: this
-// file defines startDetached, recording each launcher instead of starting it,
-// so the launcher rules (the candidates, the "-" refusal, the chain) run as
-// they do in the program and no program is ever started.
+// and the services main() registers. Only the process start is replaced: the
+// opener is given a recorder in place of startDetached, so the launcher rules
+// (the candidates, the "-" refusal, the chain) run as they do in the program
+// and no program is ever started.
 //
 // For every text it checks that
 //  - the call is answered exactly once, before answerBridgeMessage returns;
@@ -33,7 +33,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/open_external_link.h"
+#include "host/page_commands.h"
 #include "host/permission_tables.h"
 #include "platform/bridge_message.h"
 #include "platform/launcher.h"
@@ -53,6 +53,12 @@ constexpr std::string_view kArgsPrefix = "invalid args `url` for command `open_e
 
 /// The launchers asked to start during one call, in order.
 std::vector<platform::Candidate> starts;
+
+/// The opener's process start: records the launcher and reports that it started.
+std::optional<std::string> recordStart(const platform::Candidate& candidate) {
+  starts.push_back(candidate);
+  return std::nullopt;
+}
 
 [[noreturn]] void fail(const char* why) {
   std::fprintf(stderr, "bridge_fuzz: %s\n", why);
@@ -141,9 +147,10 @@ bool describesKind(const Json& value, std::string_view kind) {
 struct Observed {
   int replies = 0;
   std::optional<platform::ReplyValue> reply;
-  std::vector<std::string> handled;   // command names the handler was given
-  std::vector<std::string> serviced;  // "SERVICE|COMMAND" the service target was given
-  std::vector<std::string> opened;    // texts handed to UrlOpener::open
+  std::vector<std::string> handled;    // command names the handler was given
+  std::vector<std::string> serviced;   // "SERVICE|COMMAND" the service target was given
+  std::vector<std::string> opened;     // texts handed to UrlOpener::open
+  std::vector<std::string> announced;  // texts handed to the announcer
 };
 
 const std::string* rejection(const Observed& observed) {
@@ -204,21 +211,10 @@ void checkOpenExternalLink(const platform::Payload& payload, const Observed& obs
 
 }  // namespace
 
-namespace platform {
-
-// The fuzz build's process start, in place of launcher_spawn.cc: records the
-// launcher and reports that it started.
-std::optional<std::string> startDetached(const Candidate& candidate) {
-  starts.push_back(candidate);
-  return std::nullopt;
-}
-
-}  // namespace platform
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const platform::PermissionTables tables = zevrin::permissionTables();
   static const std::vector<platform::Service> services{platform::urlOpenerService()};
-  static const platform::UrlOpener opener;
+  static const platform::UrlOpener opener(recordStart);
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Observed observed;
@@ -228,21 +224,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // with: the tables must refuse each command of a registered service first.
   // The handler is zevrin::handleCommand's own, with the opener it would find
   // among the App's states.
-  platform::DispatchTargets targets{tables,
-                                    [&](std::string_view service, const std::string& command, platform::PageCommand&) {
-                                      observed.serviced.push_back(std::string(service) + "|" + command);
-                                      for (const platform::Service& registered : services)
-                                        if (registered.name == service)
-                                          fail("a command of a registered service passed the permission tables");
-                                      return false;
-                                    },
-                                    [&](platform::PageCommand& call) {
-                                      observed.handled.push_back(call.name);
-                                      return zevrin::handleOpenExternalLink(call, [&](std::string_view url) {
-                                        observed.opened.emplace_back(url);
-                                        static_cast<void>(opener.open(url));
-                                      });
-                                    }};
+  platform::DispatchTargets targets{
+      tables,
+      [&](std::string_view service, const std::string& command, platform::PageCommand&) {
+        observed.serviced.push_back(std::string(service) + "|" + command);
+        for (const platform::Service& registered : services)
+          if (registered.name == service) fail("a command of a registered service passed the permission tables");
+        return false;
+      },
+      [&](platform::PageCommand& call) {
+        observed.handled.push_back(call.name);
+        return zevrin::handlePageCommand(
+            call,
+            {.open =
+                 [&](std::string_view url) {
+                   observed.opened.emplace_back(url);
+                   static_cast<void>(opener.open(url));
+                 },
+             .announceTotal = [&](std::string_view, std::string_view text) { observed.announced.emplace_back(text); },
+             .announceField = [&](std::string_view, std::string_view text) { observed.announced.emplace_back(text); }});
+      }};
   platform::answerBridgeMessage(text, kKey, kLabel, targets, platform::Reply([&](platform::ReplyValue value) {
                                   ++observed.replies;
                                   observed.reply = std::move(value);
@@ -280,6 +281,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(observed.handled == std::vector<std::string>{name} && observed.serviced.empty(),
         "a command was not handed to the handler exactly once");
+  if (name == "announce_total" || name == "announce_field") {
+    // Answered null with the text announced, or rejected with an argument error.
+    const std::string* message = rejection(observed);
+    check(message
+              ? message->starts_with("invalid args `text` for command `" + name + "`: ") && observed.announced.empty()
+              : observed.announced.size() == 1,
+          "an announcement was neither made once nor rejected for its arguments");
+    checkNothingOpened(observed);
+    return 0;
+  }
+  check(observed.announced.empty(), "a command other than the announcements announced");
   if (name != kCommand) {
     check(rejectedWith(observed, "Command " + name + " not found"), "an unknown command was not answered not-found");
     checkNothingOpened(observed);

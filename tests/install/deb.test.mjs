@@ -180,18 +180,26 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     assert.equal(result.status, 0, result.stdout + result.stderr);
   });
 
-  it("is hardened: hardening-check answers yes on every line", () => {
-    const result = run("hardening-check", [program()]);
+  it("is hardened: hardening-check answers yes on every line it can read from the executable", () => {
+    // The two lines it cannot (see debian/rules); the test below shows both flags.
+    const unseen = new Map([
+      // The executable carries no IBT and SHSTK marks, which the C start files lack:
+      // it claims neither. --nocfprotection keeps the line from failing the check.
+      ["Control flow integrity", "no, not found! (ignored)"],
+      // Probes only in frames large enough to need them, and the program has none
+      // today; a "yes" would do as well.
+      ["Stack clash protection", "unknown, no -fstack-clash-protection instructions found"],
+    ]);
+    const result = run("hardening-check", ["--nocfprotection", program()]);
     const answers = result.stdout.split("\n")
                         .filter((line) => line.startsWith(" "))
                         .map((line) => line.trim().split(/: (.*)/).slice(0, 2));
     assert.equal(answers.length, 7, result.stdout);
     for (const [check, answer] of answers) {
-      // hardening-check recognises only the probe loop of a variable-sized stack
-      // allocation, and the program makes none; the test below shows the flag.
-      if (check === "Stack clash protection" && answer === "unknown, no -fstack-clash-protection instructions found")
-        continue;
-      assert.match(answer, /^yes/, `${check}: ${answer}`);
+      if (check === "Control flow integrity")
+        assert.equal(answer, unseen.get(check), check);
+      else if (answer !== unseen.get(check))
+        assert.match(answer, /^yes/, `${check}: ${answer}`);
     }
     assert.equal(result.status, 0, result.stdout + result.stderr);
   });

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import {describe, it} from "node:test";
 import {runInNewContext} from "node:vm";
 
-import {appSource, FakeDocument, fire, initSource, loadApp, manualScheduler, runScript} from "./support.mjs";
+import {appSource, FakeDocument, fire, initSource, loadApp, manualMutations, manualScheduler, runScript} from "./support.mjs";
 
 const links = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
 
@@ -22,14 +22,29 @@ function openPage(globals = {}) {
       link.href = href;
     }
   });
-  runScript(initSource, "init.js", {PageApp, document, ...globals});
-  return {document, scheduler, links: document.querySelectorAll(".external-link")};
+  const mutations = manualMutations();
+  runScript(initSource, "init.js", {
+    PageApp,
+    document,
+    requestAnimationFrame: scheduler.requestAnimationFrame,
+    MutationObserver: mutations.MutationObserver,
+    ...globals,
+  });
+  return {document, scheduler, mutations, links: document.querySelectorAll(".external-link")};
 }
 
+// Records the page's calls, `calls` those of open_external_link alone.
 function recordingBridge(answer = () => Promise.resolve(null)) {
-  const calls = [];
-  const bridge = {core: {invoke: (command, args) => (calls.push([command, args]), answer())}};
-  return {bridge, calls};
+  const all = [];
+  const bridge = {core: {invoke: (command, args) => (all.push([command, args]), answer())}};
+  return {
+    bridge,
+    all,
+    get calls() {
+      return all.filter(([command]) => command === "open_external_link");
+    },
+    told: (command) => all.filter(([name]) => name === command).map(([, args]) => args.text),
+  };
 }
 
 describe("init.js", () => {
@@ -60,14 +75,79 @@ describe("init.js", () => {
     assert.deepEqual(document.selected, ["input_5000"]);
   });
 
+  describe("the keyboard stays among the count fields", () => {
+    const amounts = [5000, 1000, 500, 100, 50, 20];
+    // [from, Shift held, where the focus goes, or null where Tab is the engine's]
+    const cases = [
+      [20, false, 5000],
+      [5000, true, 20],
+      [5000, false, null],
+      [500, true, null],
+      [20, true, null],
+    ];
+    for (const [from, shiftKey, to] of cases) {
+      it(`${shiftKey ? "Shift+Tab" : "Tab"} in the ${from} field: ${
+             to ? `the ${to} field` : "the engine's next field"}`,
+         () => {
+           const {document} = openPage();
+           const field = document.getElementById("input_" + from);
+           field.focus();
+           // GTK's Shift+Tab is ISO_Left_Tab, which the engine reports as key "Unidentified".
+           const key = shiftKey ? "Unidentified" : "Tab";
+           const event =
+               fire(field, "keydown", {key, code: "Tab", shiftKey, altKey: false, ctrlKey: false, metaKey: false});
+           assert.equal(event.defaultPrevented, to !== null);
+           assert.equal(document.activeElement.id, "input_" + (to ?? from));
+         });
+    }
+
+    it("leaves Ctrl+Tab and other keys alone", () => {
+      const {document} = openPage();
+      const field = document.getElementById("input_20");
+      field.focus();
+      for (const fields of [{key: "Tab", ctrlKey: true}, {key: "a", code: "KeyA"}]) {
+        assert.equal(
+            fire(field, "keydown", {shiftKey: false, altKey: false, metaKey: false, ctrlKey: false, ...fields})
+                .defaultPrevented,
+            false);
+      }
+      assert.deepEqual(
+          amounts.map((amount) => document.getElementById("input_" + amount) === document.activeElement),
+          [false, false, false, false, false, true]);
+    });
+
+    it("gives a clear button's focus back to its row's field, or the first after Clear all, once drawn", () => {
+      const {document, scheduler} = openPage();
+      scheduler.runTimers();
+      const field = document.getElementById("input_100");
+      document.quietly(() => field._edit("4"));
+      fire(field, "input");
+      const rowClear = field.parentNode.childNodes[3];
+      rowClear.focus();
+      fire(rowClear, "click");
+      assert.equal(document.activeElement, rowClear, "not before the frame");
+      scheduler.runFrame();
+      assert.equal(document.activeElement.id, "input_100");
+      assert.equal(field.value, "0");
+
+      document.quietly(() => field._edit("4"));
+      fire(field, "input");
+      const totalClear = document.getElementById("app").childNodes[6].childNodes[1];
+      totalClear.focus();
+      fire(totalClear, "click");
+      scheduler.runFrame();
+      assert.equal(document.activeElement.id, "input_5000");
+    });
+  });
+
   describe("footer links", () => {
     for (const [index, href] of links.entries()) {
       it(`link ${index + 1}: cancels the navigation and sends open_external_link once with its URL`, () => {
-        const {bridge, calls} = recordingBridge();
-        const page = openPage({__HOST__: bridge});
+        const recorder = recordingBridge();
+        const page = openPage({__HOST__: recorder.bridge});
         const event = fire(page.links[index], "click");
         assert.equal(event.defaultPrevented, true);
-        assert.deepEqual(calls, [["open_external_link", {url: href}]]);
+        assert.deepEqual(recorder.calls, [["open_external_link", {url: href}]]);
       });
     }
 
@@ -100,10 +180,10 @@ describe("init.js", () => {
       const record = (reason) => unhandled.push(reason);
       process.on("unhandledRejection", record);
       try {
-        const {bridge, calls} = recordingBridge(() => Promise.reject("Command open_external_link not allowed"));
-        const page = openPage({__HOST__: bridge});
+        const recorder = recordingBridge(() => Promise.reject("Command open_external_link not allowed"));
+        const page = openPage({__HOST__: recorder.bridge});
         fire(page.links[1], "click");
-        assert.equal(calls.length, 1);
+        assert.equal(recorder.calls.length, 1);
         for (let turn = 0; turn < 3; turn++) await new Promise((resolve) => setImmediate(resolve));
       } finally {
         process.off("unhandledRejection", record);
@@ -112,13 +192,75 @@ describe("init.js", () => {
     });
   });
 
+  describe("what it tells the host for screen readers", () => {
+    const prompt = "Enter number of notes you have for each denomination.";
+    const typeInto = (document, amount, text) => {
+      const field = document.getElementById("input_" + amount);
+      document.quietly(() => field._edit(text));
+      fire(field, "input");
+    };
+
+    it("the total, or the prompt, at start and once each time it changes", () => {
+      const recorder = recordingBridge();
+      const {document, mutations} = openPage({__HOST__: recorder.bridge});
+      assert.deepEqual(recorder.told("announce_total"), [prompt]);
+      typeInto(document, 5000, "3");
+      mutations.changed();
+      typeInto(document, 1000, "0");  // the total stays
+      mutations.changed();
+      typeInto(document, 5000, "");
+      mutations.changed();
+      assert.deepEqual(recorder.told("announce_total"), [prompt, "රු15,000", prompt]);
+    });
+
+    it("each field reached: its note, its count and its line value when it has one", () => {
+      const recorder = recordingBridge();
+      const {document} = openPage({__HOST__: recorder.bridge});
+      document.getElementById("input_5000").focus();
+      typeInto(document, 1000, "12");
+      document.getElementById("input_1000").focus();
+      typeInto(document, 20, "-3");
+      document.getElementById("input_20").focus();
+      assert.deepEqual(recorder.told("announce_field"), ["රු5,000: 0", "රු1,000: 12, රු12,000", "රු20: -3"]);
+    });
+
+    it("the field that already has the focus when it starts", () => {
+      const recorder = recordingBridge();
+      const {PageApp} = loadApp({requestAnimationFrame: () => {}, setTimeout: () => {}});
+      const document = new FakeDocument();
+      document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
+      // The engine's autofocus, before init.js listens for focus.
+      const autofocused = {
+        Main: {
+          init(options) {
+            const handle = PageApp.Main.init(options);
+            document.getElementById("input_5000").focus();
+            return handle;
+          },
+        },
+      };
+      runScript(initSource, "init.js", {
+        PageApp: autofocused,
+        document,
+        MutationObserver: manualMutations().MutationObserver,
+        __HOST__: recorder.bridge,
+      });
+      assert.deepEqual(recorder.told("announce_field"), ["රු5,000: 0"]);
+    });
+  });
+
   it("defines no globals", () => {
     const document = new FakeDocument();
     document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
     const stub = {ports: {selectInput: {subscribe() {}}}};
-    const context = {PageApp: {Main: {init: () => stub}}, document};
+    const context = {
+      PageApp: {Main: {init: () => stub}},
+      document,
+      MutationObserver: manualMutations().MutationObserver
+    };
+    document.quietly(() => document.getElementById("app").appendChild(document.createElement("h1")));
     runInNewContext(initSource, context);
-    assert.deepEqual(Object.keys(context).sort(), ["PageApp", "document"]);
+    assert.deepEqual(Object.keys(context).sort(), ["MutationObserver", "PageApp", "document"]);
   });
 });
 

@@ -1,54 +1,10 @@
 import assert from "node:assert/strict";
 import {describe, it} from "node:test";
 
-import {FakeDocument, fire, loadApp, manualScheduler} from "./support.mjs";
+import {FakeDocument, fire, loadApp, manualScheduler, startPage} from "./support.mjs";
 
 const amounts = [5000, 1000, 500, 100, 50, 20];
 const prompt = "Enter number of notes you have for each denomination.";
-
-// Starts the counter on an empty main#app in a fake document, with frames and
-// timers that run only when the test asks.
-function startPage({subscribe = true} = {}) {
-  const scheduler = manualScheduler();
-  const {PageApp} = loadApp({requestAnimationFrame: scheduler.requestAnimationFrame, setTimeout: scheduler.setTimeout});
-  const document = new FakeDocument();
-  const root = document.createElement("main");
-  document.quietly(() => {
-    root.className = "container";
-    root.id = "app";
-    document.body.appendChild(root);
-  });
-  const handle = PageApp.Main.init({node: root});
-  const received = [];
-  if (subscribe) handle.ports.selectInput.subscribe((value) => received.push(value));
-
-  const field = (amount) => document.getElementById("input_" + amount);
-  const row = (amount) => field(amount).parentNode;
-  const page = {
-    document,
-    root,
-    handle,
-    scheduler,
-    received,
-    field,
-    row,
-    label: (amount) => row(amount).childNodes[0],
-    lineValue: (amount) => row(amount).childNodes[2],
-    clear: (amount) => row(amount).childNodes[3],
-    panel: () => root.childNodes[6],
-    heading: () => page.panel().childNodes[0],
-    totalClear: () => page.panel().childNodes[1],
-    // The user edits a field: the engine changes its live text, then fires `input`.
-    type(amount, text) {
-      document.quietly(() => {
-        field(amount).value = text;
-      });
-      return fire(field(amount), "input");
-    },
-    fields: () => amounts.map((amount) => field(amount).value),
-  };
-  return page;
-}
 
 function assertEmptyPanel(page) {
   assert.equal(page.panel().className, "result rounded-3 text-white empty");
@@ -301,6 +257,24 @@ describe("rendering touches only what changed", () => {
     assert.deepEqual(rowElements(), original);
     assert.ok(rowElements().every((el, i) => el === original[i]));
     assert.equal(page.heading(), heading);
+  });
+
+  it("keeps each program's rows its own when two run on one page", () => {
+    const {PageApp} = loadApp({requestAnimationFrame: () => {}, setTimeout: () => {}});
+    const document = new FakeDocument();
+    const roots = [0, 1].map(
+        () => document.quietly(() => document.body.appendChild(document.createElement("main"))) ??
+            document.body.childNodes.at(-1));
+    roots.forEach((node) => PageApp.Main.init({node}));
+    const [first, second] = roots.map((root) => root.childNodes[2].childNodes[1]);  // each one's 500 field
+    document.quietly(() => {
+      first._edit("");
+      second._edit("");
+    });
+    fire(first, "input");
+    assert.deepEqual([first.value, second.value], ["0", ""], "the first program rewrites its own field only");
+    fire(second, "input");
+    assert.deepEqual([first.value, second.value], ["0", "0"]);
   });
 
   it("replaces the panel's second node when it switches between button and empty text", () => {

@@ -155,6 +155,7 @@ class FakeElement extends FakeNode {
     if (this._document.activeElement === this) return;
     this._document.activeElement = this;
     fire(this, "focus");
+    fire(this, "focusin");
   }
   querySelector(selector) {
     return this.querySelectorAll(selector)[0] ?? null;
@@ -244,7 +245,7 @@ export class FakeDocument {
 
 // Fires an event at `target` the way the engine would for these event types:
 // capturing listeners from the top down, then the target's, then `focus` stops
-// while the others bubble to the document; a disabled control gets no click at
+// while the others (`focusin` too) bubble to the document; a disabled control gets no click at
 // all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
@@ -277,4 +278,106 @@ export function fire(target, type, fields = {}) {
     if (event.propagationStopped) break;
   }
   return event;
+}
+
+// Stands in for the page's MutationObserver: `changed()` calls every observer's
+// callback, as the engine does after a render changed the observed tree.
+export function manualMutations() {
+  const callbacks = [];
+  return {
+    MutationObserver: class {
+      constructor(callback) {
+        this.callback = callback;
+      } observe() {
+        callbacks.push(this.callback);
+      }
+    },
+    changed: () => callbacks.forEach((callback) => callback([])),
+  };
+}
+
+// ---- The counter on a fake page ----
+
+const amounts = [5000, 1000, 500, 100, 50, 20];
+
+// Starts the counter on an empty main#app in a fake document, with frames and
+// timers that run only when the test asks.
+export function startPage({subscribe = true} = {}) {
+  const scheduler = manualScheduler();
+  const {PageApp} = loadApp({requestAnimationFrame: scheduler.requestAnimationFrame, setTimeout: scheduler.setTimeout});
+  const document = new FakeDocument();
+  const root = document.createElement("main");
+  document.quietly(() => {
+    root.className = "container";
+    root.id = "app";
+    document.body.appendChild(root);
+  });
+  const handle = PageApp.Main.init({node: root});
+  const received = [];
+  // Selects the field the port names, as the start-up script does.
+  if (subscribe)
+    handle.ports.selectInput.subscribe((value) => {
+      received.push(value);
+      document.getElementById("input_" + value).select();
+    });
+
+  const field = (amount) => document.getElementById("input_" + amount);
+  const row = (amount) => field(amount).parentNode;
+  const page = {
+    document,
+    root,
+    handle,
+    scheduler,
+    received,
+    field,
+    row,
+    label: (amount) => row(amount).childNodes[0],
+    lineValue: (amount) => row(amount).childNodes[2],
+    clear: (amount) => row(amount).childNodes[3],
+    panel: () => root.childNodes[6],
+    heading: () => page.panel().childNodes[0],
+    totalClear: () => page.panel().childNodes[1],
+    // The user edits a field: the engine changes its live text, then fires `input`.
+    type(amount, text) {
+      document.quietly(() => {
+        field(amount).value = text;
+      });
+      return fire(field(amount), "input");
+    },
+    // The user inserts `text` as the engine would: `beforeinput` first, and unless
+    // that is cancelled, the text in place of the selection if the whole text is
+    // selected, else at the caret (`at`, the end unless given), then `input`.
+    // A paste or drop carries its text in dataTransfer, typed text in data.
+    insert(amount, text, {inputType = "insertText", at} = {}) {
+      const target = field(amount);
+      const carried = inputType === "insertFromPaste" || inputType === "insertFromDrop";
+      const fields = {
+        inputType,
+        data: carried ? null : text,
+        dataTransfer: carried ? {getData: (type) => (type === "text/plain" ? text : "")} : null,
+      };
+      if (fire(target, "beforeinput", fields).defaultPrevented) return;
+      const old = target._text;
+      const whole = document._selection === target;
+      const caret = at ?? old.length;
+      target._edit(whole ? text : old.slice(0, caret) + text + old.slice(caret));
+      fire(target, "input", fields);
+    },
+    // Backspace at the end of the field's text.
+    deleteBackward(amount) {
+      const target = field(amount);
+      const fields = {inputType: "deleteContentBackward", data: null};
+      fire(target, "beforeinput", fields);
+      target._edit(target._text.slice(0, -1));
+      fire(target, "input", fields);
+    },
+    // Focuses a field as Tab does; once the port has delivered, its text is selected.
+    focus(amount) {
+      field(amount).focus();
+      scheduler.runTimers();
+      scheduler.runFrame();
+    },
+    fields: () => amounts.map((amount) => field(amount).value),
+  };
+  return page;
 }

@@ -13,12 +13,12 @@
 #include "host/content/packaged_store.h"
 #include "host/content/perfect_hash.h"
 #include "platform/gobject_ptr.h"
-#include "tests/unit/fixtures/content/source_file.h"
+#include "tests/unit/fixtures/source_file.h"
 
 namespace zevrin::content {
 namespace {
 
-using testing::readSourceFile;
+using zevrin::testing::readSourceFile;
 
 // Images are stored as they are; Brotli gains nothing on them.
 bool isImage(std::string_view key) { return key.ends_with(".png") || key.ends_with(".webp"); }

@@ -10,14 +10,14 @@
 #include "host/content/responder.h"
 #include "host/content/scheme.h"
 #include "tests/unit/fixtures/content/fixture_store.h"
-#include "tests/unit/fixtures/content/source_file.h"
+#include "tests/unit/fixtures/source_file.h"
 
 namespace zevrin::content {
 namespace {
 
 using testing::bytesOf;
 using testing::FixtureStore;
-using testing::readSourceFile;
+using zevrin::testing::readSourceFile;
 
 constexpr std::string_view kOrigin = "app://localhost";
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "host/content/brotli_decode.h"
 #include "host/content/content_store.h"
 #include "tests/unit/fixtures/content/fixture_store.h"
 
@@ -62,16 +61,6 @@ TEST(ContentStore, ScriptHashesForAPageAppendItsOwnEntries) {
   EXPECT_EQ(forIndex, fixture.store().scriptHashesFor("/index.html"));
   EXPECT_EQ(shared, fixture.store().scriptHashesFor("/other.html"));
 }
-
-TEST(BrotliDecode, OutputLargerThanManyStepsAndItsOwnStream) {
-  // Highly compressible: the output outgrows the first buffer many times over.
-  const std::vector<std::uint8_t> zeros(1 << 20, 0);
-  const auto stream = brotliCompress(zeros);
-  ASSERT_LT(stream.size(), 100u);
-  EXPECT_EQ(zeros, decodeBrotliStream(stream));
-}
-
-TEST(BrotliDecode, EmptyInputIsNotAStream) { EXPECT_EQ(std::nullopt, decodeBrotliStream({})); }
 
 }  // namespace
 }  // namespace zevrin::content

@@ -131,11 +131,5 @@ TEST(Accelerator, RefusesBadText) {
   for (const char* text : cases) EXPECT_EQ(std::nullopt, parseAccelerator(text)) << '"' << text << '"';
 }
 
-TEST(Accelerator, WritesGtkAcceleratorNames) {
-  EXPECT_EQ("<Control>q", gtkAcceleratorName(*parseAccelerator("CmdOrControl+Q")));
-  EXPECT_EQ("<Control><Shift><Alt><Super>F5", gtkAcceleratorName(*parseAccelerator("Super+Alt+Shift+Ctrl+F5")));
-  EXPECT_EQ("Return", gtkAcceleratorName(*parseAccelerator("Enter")));
-}
-
 }  // namespace
 }  // namespace platform

@@ -48,6 +48,25 @@ TEST(Permissions, AppCommandsAreCheckedWhenTheAppPublishesAManifest) {
   EXPECT_EQ(Route::Allowed, checkCommand(tables, "foo", "main", "main").route);
 }
 
+TEST(Permissions, AnAppCommandTheTablesListIsChecked) {
+  PermissionTables tables;
+  tables.allowed["speak"] = {Grant{{"main"}, {}, {}}};
+  tables.denied["hush"] = {Grant{{"*"}, {}, {}}};
+  struct Case {
+    const char* command;
+    const char* window;
+    Route route;
+  };
+  for (const Case& c : {Case{"speak", "main", Route::Allowed}, Case{"speak", "other", Route::Refused},
+                        Case{"hush", "main", Route::Refused}, Case{"speak ", "other", Route::AppHandler},
+                        Case{"open_external_link", "other", Route::AppHandler}}) {
+    CheckResult result = checkCommand(tables, c.command, c.window, c.window);
+    EXPECT_EQ(c.route, result.route) << c.command << " in " << c.window;
+    EXPECT_EQ(c.route == Route::Refused ? "Command " + std::string(c.command) + " not allowed by ACL" : "",
+              result.refusal);
+  }
+}
+
 TEST(Permissions, TheChannelFetchIsNeverRefused) {
   PermissionTables denying;
   denying.denied[std::string(kFetchChannelDataCommand)] = {Grant{{"*"}, {"*"}, {}}};

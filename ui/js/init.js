@@ -38,10 +38,10 @@ app.addEventListener("click", (event) => {
   requestAnimationFrame(() => field.focus());
 });
 
-// A failed or missing bridge opens nothing and is not reported.
-function openExternalLink(url) {
+// A failed or missing bridge does nothing and is not reported.
+function invokeHost(command, args) {
   try {
-    __HOST__.core.invoke("open_external_link", {url}).catch(() => {});
+    __HOST__.core.invoke(command, args).catch(() => {});
   } catch (error) {
     // no bridge in this page
   }
@@ -50,7 +50,36 @@ function openExternalLink(url) {
 for (const link of document.querySelectorAll(".external-link")) {
   link.addEventListener("click", (event) => {
     event.preventDefault();
-    openExternalLink(link.href);
+    invokeHost("open_external_link", {url: link.href});
   });
 }
+
+// The engine tells screen readers of no change of text in the page, and gives
+// them neither a number field's value nor, often, its name when it is reached:
+// the host presents them.
+
+// The field reached (by Tab, Shift+Tab, a click, or at start): its note, its
+// count and, when the row has one, its line value ("රු1,000: 12, රු12,000").
+function tellField(field) {
+  const row = field.parentNode;
+  const line = row.querySelector(".bg").textContent;
+  invokeHost(
+      "announce_field", {text: row.querySelector("label").textContent + ": " + field.value + (line && ", " + line)});
+}
+app.addEventListener("focusin", (event) => {
+  if (event.target.nodeName === "INPUT") tellField(event.target);
+});
+if (document.activeElement.nodeName === "INPUT" && document.activeElement.parentNode.parentNode === app)
+  tellField(document.activeElement);
+
+// The total, or the prompt, each time it changes.
+let toldTotal = null;
+function tellTotal() {
+  const text = app.querySelector("h1").textContent;
+  if (text === toldTotal) return;
+  toldTotal = text;
+  invokeHost("announce_total", {text});
+}
+tellTotal();
+new MutationObserver(tellTotal).observe(app, {subtree: true, childList: true, characterData: true});
 })();

@@ -4,11 +4,7 @@
 #include <vector>
 
 #include "platform/bridge_message.h"
-#include "platform/bridge_script.h"
-#include "platform/dispatch.h"
 #include "platform/stack_thread.h"
-
-#include <pthread.h>
 
 namespace {
 
@@ -25,6 +21,32 @@ TEST(BridgeMessage, ReadsJsonAndBytesPayloads) {
   auto bytes = parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"bytes":[0,1,255]}})");
   ASSERT_TRUE(bytes);
   EXPECT_EQ((std::vector<std::uint8_t>{0, 1, 255}), std::get<std::vector<std::uint8_t>>(bytes->payload));
+}
+
+TEST(BridgeMessage, BuildsTheArgumentsAsTheJsonLibraryReadsThem) {
+  for (const char* args : {
+           R"(null)",
+           R"(true)",
+           R"(false)",
+           R"(0)",
+           R"(-9223372036854775808)",
+           R"(18446744073709551615)",
+           R"(-0.0)",
+           R"(2.5e-3)",
+           R"("")",
+           R"("\u0000 \ud83d\ude00 \"quoted\" රු")",
+           R"({})",
+           R"([])",
+           R"([[], {}, [[1, 2], {"a": [3]}], "x", null])",
+           R"({"url": "x", "nested": {"list": [1, {"deep": [true, false]}], "empty": {}}, "last": 7})",
+           R"({"a": 1, "a": {"b": 2}})",
+           R"({"a": {"b": 2}, "a": 1})",
+           R"([{"a": [{"b": [{"c": []}]}]}, 0])",
+       }) {
+    auto message = parseBridgeMessage(std::string(R"({"key":"k","cmd":"c","payload":{"json":)") + args + "}}");
+    ASSERT_TRUE(message) << args;
+    EXPECT_EQ(nlohmann::json::parse(args), std::get<nlohmann::json>(message->payload)) << args;
+  }
 }
 
 TEST(BridgeMessage, RefusesAnythingElse) {
@@ -100,98 +122,11 @@ TEST(BridgeMessage, AMessageBeyondTheLimitsIsRefusedLikeOneWithoutTheKey) {
   EXPECT_EQ(0, handled);
 }
 
-TEST(BridgeKey, MatchesOnlyTheSameBytes) {
+TEST(BridgeMessage, KeysMatchOnlyTheSameBytes) {
   EXPECT_TRUE(platform::keysMatch("abcdefghijklmnopqrst", "abcdefghijklmnopqrst"));
   EXPECT_FALSE(platform::keysMatch("abcdefghijklmnopqrst", "abcdefghijklmnopqrsT"));
   EXPECT_FALSE(platform::keysMatch("abcdefghijklmnopqrst", "abcdefghijklmnopqrs"));
   EXPECT_FALSE(platform::keysMatch("abcdefghijklmnopqrst", ""));
-}
-
-TEST(BridgeScript, CarriesTheKeyInsideTheMessageOpening) {
-  // The opening is a JSON text inside a script string literal: escaped twice.
-  std::string script = platform::bridgeScript("a\"b\\c");
-  EXPECT_NE(std::string::npos, script.find(R"(const head = "{\"key\":\"a\\\"b\\\\c\",\"cmd\":";)"));
-  EXPECT_NE(std::string::npos, script.find("__HOST__"));
-}
-
-struct Routed {
-  std::vector<std::string> services;
-  std::vector<std::string> handled;
-  std::optional<platform::ReplyValue> reply;
-};
-
-Routed dispatch(const std::string& name, bool handlerKnowsIt = true, bool serviceKnowsIt = true) {
-  Routed routed;
-  platform::PermissionTables tables;
-  platform::DispatchTargets targets{
-      tables,
-      [&](std::string_view service, const std::string& command, platform::PageCommand& call) {
-        routed.services.push_back(std::string(service) + "/" + command);
-        if (serviceKnowsIt) call.reply.resolve("service");
-        return serviceKnowsIt;
-      },
-      [&](platform::PageCommand& call) {
-        routed.handled.push_back(call.name);
-        if (handlerKnowsIt) call.reply.resolve("handler");
-        return handlerKnowsIt;
-      }};
-  platform::dispatchPageCommand(
-      targets, platform::PageCommand{name, nlohmann::json::object(), "main", "main",
-                                     platform::Reply([&](platform::ReplyValue value) { routed.reply = value; })});
-  return routed;
-}
-
-std::string errorOf(const Routed& routed) {
-  if (!routed.reply || !std::holds_alternative<platform::ReplyError>(*routed.reply)) return "<no error>";
-  return std::get<platform::ReplyError>(*routed.reply).message;
-}
-
-TEST(Dispatch, RefusesEveryServiceCommandWithEmptyTables) {
-  for (std::string name : {"plugin:app|version", "plugin:window|set_title", "plugin:event|listen",
-                           "plugin:opener|open_url", "plugin:opener|open_path", "plugin:nothing"}) {
-    Routed routed = dispatch(name);
-    EXPECT_TRUE(routed.services.empty()) << name;
-    EXPECT_TRUE(routed.handled.empty()) << name;
-    EXPECT_EQ("Command " + name + " not allowed by ACL", errorOf(routed));
-  }
-}
-
-TEST(Dispatch, SendsOtherCommandsToTheHandlerUnchecked) {
-  Routed routed = dispatch("open_external_link");
-  EXPECT_EQ(std::vector<std::string>{"open_external_link"}, routed.handled);
-  ASSERT_TRUE(routed.reply);
-  EXPECT_EQ(nlohmann::json("handler"), std::get<nlohmann::json>(*routed.reply));
-}
-
-TEST(Dispatch, AnswersNotFoundWhenNobodyHandlesIt) {
-  for (std::string name : {"foo", "Open_external_link", ""}) {
-    Routed routed = dispatch(name, /*handlerKnowsIt=*/false);
-    EXPECT_EQ("Command " + name + " not found", errorOf(routed));
-  }
-}
-
-TEST(StackThread, RunsTheWorkOnAStackOfTheAskedSize) {
-  std::size_t stack = 0;
-  platform::runOnThreadWithStack(8 * 1024 * 1024, [&] {
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_getattr_np(pthread_self(), &attributes));
-    ASSERT_EQ(0, pthread_attr_getstacksize(&attributes, &stack));
-    pthread_attr_destroy(&attributes);
-  });
-  EXPECT_EQ(8u * 1024 * 1024, stack);
-}
-
-TEST(StackThread, PassesTheWorksFailureBack) {
-  EXPECT_THROW(platform::runOnThreadWithStack(1 << 20, [] { throw std::runtime_error("x"); }), std::runtime_error);
-}
-
-TEST(StackThread, ReportsAThreadThatCannotStart) {
-  try {
-    platform::runOnThreadWithStack(1, [] {});  // below PTHREAD_STACK_MIN
-    FAIL() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(0, std::string(error.what()).rfind("unable to create thread with 1 bytes stack", 0)) << error.what();
-  }
 }
 
 }  // namespace

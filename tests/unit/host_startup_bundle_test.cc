@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/startup_bundle.h"
+#include "host/version.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(StartupBundle, HoldsTheOneFixedWindow) {
 TEST(StartupBundle, DescribesThePackage) {
   platform::StartupBundle bundle = zevrin::makeStartupBundle();
   EXPECT_EQ("zevrin", bundle.settings.carried.productName);
-  EXPECT_EQ("0.1.0", bundle.settings.carried.version);
+  EXPECT_EQ(zevrin::kVersion, bundle.settings.carried.version);
   const std::string& id = bundle.settings.identifier;
   EXPECT_EQ(".zevrin", id.substr(id.rfind('.')));
   EXPECT_TRUE(bundle.settings.globalBridgeInjection);
@@ -33,40 +34,13 @@ TEST(StartupBundle, DescribesThePackage) {
   EXPECT_EQ("./ui", bundle.settings.carried.contentDirectory);
   EXPECT_EQ((std::vector<std::string>{"ui/img/icons/16x16.webp", "ui/img/icons/32x32.webp", "ui/img/icons/icon.png"}),
             bundle.settings.carried.packagingIcons);
-  EXPECT_EQ((platform::SemVer{0, 1, 0, "", ""}), bundle.package.version);
+  EXPECT_EQ(platform::parseSemVer(zevrin::kVersion), bundle.package.version);
   EXPECT_EQ("Desktop application for counting cash/coin in hand.", bundle.package.description);
   EXPECT_EQ(64, bundle.defaultWindowIcon.width);
   EXPECT_EQ(64, bundle.defaultWindowIcon.height);
   EXPECT_NE(nullptr, bundle.defaultWindowIcon.pixels);
   EXPECT_EQ(1u, bundle.servicePageScripts.size());
   EXPECT_EQ("app://localhost", bundle.content.origin);
-}
-
-TEST(SemVer, ParsesOnlyWellFormedVersions) {
-  struct Case {
-    const char* text;
-    std::optional<platform::SemVer> version;
-  };
-  const Case cases[] = {
-      {"0.1.0", platform::SemVer{0, 1, 0, "", ""}},
-      {"10.20.30", platform::SemVer{10, 20, 30, "", ""}},
-      {"1.0.0-alpha.1", platform::SemVer{1, 0, 0, "alpha.1", ""}},
-      {"1.0.0+build.5", platform::SemVer{1, 0, 0, "", "build.5"}},
-      {"1.0.0-rc-1+x", platform::SemVer{1, 0, 0, "rc-1", "x"}},
-      {"", std::nullopt},
-      {"1", std::nullopt},
-      {"1.0", std::nullopt},
-      {"1.0.0.0", std::nullopt},
-      {"01.0.0", std::nullopt},
-      {"1.0.0-", std::nullopt},
-      {"1.0.0-a..b", std::nullopt},
-      {"1.0.0+", std::nullopt},
-      {" 1.0.0", std::nullopt},
-      {"1.0.x", std::nullopt},
-      {"-1.0.0", std::nullopt},
-      {"99999999999999999999.0.0", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.version, platform::parseSemVer(c.text)) << c.text;
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "platform/status_announcer.h"
+
+#include <utility>
+
+namespace platform {
+namespace {
+
+GtkWidget* invisibleLabel(GtkOverlay* overlay, AtkRole role) {
+  GtkWidget* label = gtk_label_new("");
+  atk_object_set_role(gtk_widget_get_accessible(label), role);
+  // Screen readers read it; the eye and the mouse pass through.
+  gtk_widget_set_opacity(label, 0);
+  gtk_widget_set_halign(label, GTK_ALIGN_START);
+  gtk_widget_set_valign(label, GTK_ALIGN_START);
+  gtk_overlay_add_overlay(overlay, label);
+  gtk_overlay_set_overlay_pass_through(overlay, label, TRUE);
+  return label;
+}
+
+}  // namespace
+
+StatusAnnouncer::StatusAnnouncer(GtkWindow* window, GtkOverlay* overlay)
+    : window_(window),
+      status_(invisibleLabel(overlay, ATK_ROLE_STATUSBAR)),
+      notice_(invisibleLabel(overlay, ATK_ROLE_INFO_BAR)) {
+  gtk_widget_show(status_);
+  gtk_widget_set_no_show_all(notice_, TRUE);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
+}
+
+StatusAnnouncer::~StatusAnnouncer() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  stop(settleTimer_);
+  stop(clearTimer_);
+}
+
+void StatusAnnouncer::onActiveChanged(GtkWindow* window, GParamSpec*, gpointer data) {
+  auto& self = *static_cast<StatusAnnouncer*>(data);
+  if (!gtk_window_is_active(window) || self.waiting_.empty()) return;
+  self.present(std::exchange(self.waiting_, std::string()));
+}
+
+void StatusAnnouncer::stop(guint& timer) {
+  if (timer) g_source_remove(std::exchange(timer, 0));
+}
+
+void StatusAnnouncer::setStatus(std::string_view text) {
+  settling_.assign(text);
+  gtk_label_set_text(GTK_LABEL(status_), settling_.c_str());
+  stop(settleTimer_);
+  if (!std::exchange(started_, true)) return;
+  settleTimer_ = g_timeout_add(
+      kSettleMs,
+      [](gpointer data) -> gboolean {
+        auto& self = *static_cast<StatusAnnouncer*>(data);
+        self.settleTimer_ = 0;
+        self.present(self.settling_);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void StatusAnnouncer::presentNow(std::string_view text) {
+  if (gtk_window_is_active(window_))
+    present(std::string(text));
+  else
+    waiting_.assign(text);
+}
+
+void StatusAnnouncer::present(const std::string& text) {
+  // A notice is spoken as it comes to show: hidden first, then shown anew.
+  gtk_widget_hide(notice_);
+  gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
+  gtk_widget_show(notice_);
+  stop(clearTimer_);
+  clearTimer_ = g_timeout_add(
+      kNoticeMs,
+      [](gpointer data) -> gboolean {
+        auto& self = *static_cast<StatusAnnouncer*>(data);
+        self.clearTimer_ = 0;
+        gtk_widget_hide(self.notice_);
+        gtk_label_set_text(GTK_LABEL(self.notice_), "");
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+}  // namespace platform

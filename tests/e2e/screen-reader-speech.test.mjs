@@ -1,0 +1,124 @@
+// The counter as a blind cashier hears it: the real program in a private
+// session with the real Orca screen reader (see orca.mjs), keyboard only, real
+// keys through xdotool, judged by Orca's own words. Each test resets the
+// counter first and reads only what Orca spoke after its own keys, so any one
+// of them runs alone or in any order; each prints what it heard.
+
+import assert from "node:assert/strict";
+import {after, before, beforeEach, describe, it} from "node:test";
+
+import {driverFor, INSTALL_RECORDER, PROMPT, quitWithCtrlQ} from "./counter_driver.mjs";
+import {startScreenReaderSession} from "./orca.mjs";
+
+const TITLE = "සෙව්රින්";
+
+describe("the counter through Orca", () => {
+  let session, app, launched;
+  const run = {};
+  const counter = driverFor(run);
+
+  // Prints the utterances from index `from` on, with their times after the
+  // first of them, and returns their texts.
+  function heard(t, from, what) {
+    const utterances = session.utterances().slice(from);
+    const first = utterances[0]?.at ?? 0;
+    t.diagnostic(`${what}: ${utterances.map(({text, at}) => `+${at - first} ms ${JSON.stringify(text)}`).join(", ")}`);
+    return utterances.map(({text}) => text);
+  }
+
+  const said = (text, what, after) => session.waitForSpeech(text, {after, what});
+
+  before(async () => {
+    session = await startScreenReaderSession();
+    launched = session.mark();
+    app = run.app = await session.launch();
+    await app.evaluate(INSTALL_RECORDER);
+  });
+
+  after(async () => {
+    try {
+      if (app) await quitWithCtrlQ(app);
+    } finally {
+      await session?.stop();
+    }
+  });
+
+  beforeEach(async () => {
+    // What the window opens with is spoken before anything is reset.
+    await said("රු5,000: 0.", "the first field at start", launched);
+    await counter.reset();
+  });
+
+  it("speaks the window, then the first field with its count, at start", async (t) => {
+    const {index} = await said("රු5,000: 0.", "the first field's note and count", launched);
+    const spoken = heard(t, launched, "at start").slice(0, index - launched + 1);
+    assert.ok(spoken.includes(`${TITLE} frame.`), "the window");
+    assert.ok(!spoken.includes("grayed."), "no unnamed stop between the window and the field");
+  });
+
+  it("speaks the new total once typing pauses, once a burst, after the key echo", async (t) => {
+    const typing = session.mark();
+    await app.type("12");  // two keys, 30 ms apart: one burst, totals රු5,000 then රු60,000
+    await counter.shows({values: ["12", "0", "0", "0", "0", "0"]}, "12 in the 5000 field");
+    const {index} = await said("රු60,000.", "the total", typing);
+    await said(/^2\s*$/, "the echo of the last key", typing);
+    const spoken = heard(t, typing, "typing 12");
+    assert.equal(spoken.filter((text) => text === "රු60,000.").length, 1, "the total once");
+    assert.ok(!spoken.includes("රු5,000."), "no total for the first key of the burst");
+    // The last key's echo is spoken to its end: the total comes after it.
+    const echo = session.synthesized().findLast((entry) => /^2\s*$/.test(entry.text));
+    assert.ok(echo && echo.end !== null, `the echo of 2 was cut off: ${JSON.stringify(session.synthesized().slice(-6))}`);
+    assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
+  });
+
+  it("speaks the total on Orca's status-bar command (Insert+KP_Enter twice)", async (t) => {
+    await app.type("3");
+    const settled = await said("රු15,000.", "the total after typing 3");
+    const command = session.mark();
+    await app.key("Insert+KP_Enter", "Insert+KP_Enter");
+    await said(/^රු15,000 statusbar\.?$/, "the total as the status bar", Math.max(command, settled.index + 1));
+    heard(t, command, "Insert+KP_Enter twice");
+  });
+
+  it("speaks each field's note, count and line value on Tab and Shift+Tab, and Tab stays among the fields",
+     async (t) => {
+       await app.type("12");
+       await said("රු60,000.", "the total after typing 12");
+       const moves = session.mark();
+       await app.key("Tab");
+       await said("රු1,000: 0.", "the 1000 field reached by Tab", moves);
+       await app.key("shift+Tab");
+       const back = await said("රු5,000: 12, රු60,000.", "the 5000 field reached again by Shift+Tab", moves);
+       await app.key("shift+Tab");
+       await said("රු20: 0.", "Shift+Tab from the first field comes round to the last", back.index + 1);
+       await counter.shows({active: "input_20"});
+       await app.key("Tab");
+       await said("රු5,000: 12, රු60,000.", "Tab from the last field comes round to the first", back.index + 1);
+       await counter.shows({active: "input_5000", selection: "12"});
+       const spoken = heard(t, moves, "Tab, Shift+Tab, Shift+Tab, Tab");
+       assert.ok(!spoken.includes("grayed."), "no stop outside the fields");
+     });
+
+  it("clears a row from the keyboard by emptying its field, and speaks the new total", async (t) => {
+    await app.type("4");
+    await said("රු20,000.", "the total after typing 4");
+    await app.key("Tab");
+    await app.type("2");
+    const total = await said("රු22,000.", "the total after typing 2 in the 1000 field");
+    await app.key("shift+Tab");
+    await counter.shows({active: "input_5000", selection: "4"});
+    const clearing = session.mark();
+    await app.key("Delete");
+    await counter.shows({values: ["0", "2", "0", "0", "0", "0"]}, "the 5000 row cleared");
+    await said("රු2,000.", "the total without the 5000 row", Math.max(clearing, total.index + 1));
+    heard(t, clearing, "Delete");
+
+    // And back to the empty counter: the prompt.
+    await app.key("Tab");
+    await counter.shows({active: "input_1000", selection: "2"});
+    const emptying = session.mark();
+    await app.key("BackSpace");
+    await said(`${PROMPT}`, "the prompt once the counter is empty", emptying);
+    heard(t, emptying, "BackSpace");
+  });
+});
