@@ -89,7 +89,7 @@ describe("right-click menus", () => {
   // follows would not open its own: the field's menu showing proves that the
   // first click opened none.
   for (const [what, selector] of [
-           ["the empty page", "header"], ["the total", ".result h1"], ["the icon", "header img"]]) {
+           ["the empty page", "header nav"], ["the total", ".result h1"], ["the icon", "header img"]]) {
     test(`no menu opens on ${what}`, async () => {
       await app.evaluate(`document.activeElement.blur(); getSelection().removeAllRanges()`);
       if (what === "the total") {
