@@ -33,6 +33,9 @@ describe("insertionOutcome", () => {
     ["0", false, true, "", "refuse"],
     ["0", false, false, "-", "refuse"],
     ["-", false, false, "-", "refuse"],
+    ["1e+21", false, false, "5", "refuse"],
+    ["1e+21", false, true, "5", "refuse"],
+    ["1e+21", true, false, "5", "insert"],
   ];
   for (const [shown, wholeSelected, pasted, inserted, outcome] of cases) {
     it(`${JSON.stringify(inserted)} into ${JSON.stringify(shown)}${wholeSelected ? ", all selected" : ""}${

@@ -56,11 +56,14 @@ var PageApp = (function() {
   /// (the engine puts it in), "replace" (it takes the place of the whole text) or
   /// "refuse". Over the whole text it must be a count text or the sign that starts
   /// one; a paste or drop into a field showing 0 replaces the 0 and must be a count
-  /// text; anywhere else only digits can go in. A paste is taken whole or not at all.
+  /// text; anywhere else only digits can go in, and only into a count text or a
+  /// sign (nothing put into the exponent form of a count from 10^21 up reads as a
+  /// count). A paste is taken whole or not at all.
   function insertionOutcome(shown, inserted, {wholeSelected, pasted}) {
     if (wholeSelected) return countText.test(inserted) || inserted === "-" ? "insert" : "refuse";
     if (pasted && shown === "0") return countText.test(inserted) ? "replace" : "refuse";
-    return digits.test(inserted) ? "insert" : "refuse";
+    const intoCount = countText.test(shown) || shown === "-";
+    return intoCount && digits.test(inserted) ? "insert" : "refuse";
   }
 
   // The text a count field holds. The engine reports "" for a text it cannot read;
