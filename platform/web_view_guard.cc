@@ -1,5 +1,5 @@
 // What a web view would do as a browser and an application window must not:
-// leave its origin, open windows, download, offer browser menu items, or stay
+// leave its start page, open windows, download, offer browser menu items, or stay
 // frozen on a page whose process has ended.
 
 #include <string>

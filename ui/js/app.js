@@ -66,9 +66,12 @@ var PageApp = (function() {
     return intoCount && digits.test(inserted) ? "insert" : "refuse";
   }
 
-  // The text a count field holds. The engine reports "" for a text it cannot read;
-  // with insertions kept to count texts, that is a lone sign.
-  const shownText = (field) => (field.value === "" && field.validity?.badInput ? "-" : field.value);
+  // The engine reports "" for a text it cannot read; with insertions kept to count
+  // texts, that is a lone sign (or an input method's text while it composes).
+  const holdsLoneSign = (field) => field.value === "" && field.validity?.badInput === true;
+
+  // The text a count field holds.
+  const shownText = (field) => (holdsLoneSign(field) ? "-" : field.value);
 
   const wholeTextSelected = (field, shown) => shown !== "" && field.ownerDocument.activeElement === field &&
       String(field.ownerDocument.getSelection()) === shown;
@@ -84,7 +87,7 @@ var PageApp = (function() {
   // read (a digit that went in before the sign, where the page cannot see the
   // caret, or an input method's letter) is taken back: the count stays.
   function editedText(field, count, event) {
-    if (field.value !== "" || !field.validity?.badInput) return field.value;
+    if (!holdsLoneSign(field)) return field.value;
     const leftSign = event.inputType?.startsWith("delete") || insertedText(event) === "-";
     return leftSign ? "-" : String(count);
   }
@@ -270,7 +273,7 @@ var PageApp = (function() {
   // while it composes, and a lone sign in the focused field (its count is 0 until
   // the digits come; a "0" written over it would put them after the 0).
   const keepsLiveText = (el, text, composing) =>
-      el === composing || (text === "0" && el.validity?.badInput === true && el.ownerDocument.activeElement === el);
+      el === composing || (text === "0" && holdsLoneSign(el) && el.ownerDocument.activeElement === el);
 
   // vnode.el ties a virtual node to its DOM node. An element keeps one set of props,
   // attributes and event types for its life; only their values change.
