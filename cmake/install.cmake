@@ -1,18 +1,16 @@
 # Installation as a desktop application.
 #
 # Besides bin/zevrin (installed by host/CMakeLists.txt) `cmake --install` puts, under
-# the prefix:
-#   share/applications/lk.zevrin.zevrin.desktop
+# the prefix, ID being ZEVRIN_APP_ID (the top CMakeLists.txt):
+#   share/applications/ID.desktop
 #   share/man/man1/zevrin.1
-#   share/metainfo/lk.zevrin.zevrin.metainfo.xml
-#   share/icons/hicolor/{16x16,32x32,64x64}/apps/lk.zevrin.zevrin.png
-#   share/icons/hicolor/scalable/apps/lk.zevrin.zevrin.svg
+#   share/metainfo/ID.metainfo.xml
+#   share/icons/hicolor/{16x16,32x32,64x64}/apps/ID.png
+#   share/icons/hicolor/scalable/apps/ID.svg
 # The 16 and 32 pixel icons are the page's WebP images turned into PNG at build time
 # (hicolor themes hold PNG, SVG and XPM only); the 64 pixel one is ui/img/icons/icon.png.
 #
 # The Debian package is made from these rules by debian/rules (dpkg-buildpackage).
-
-set(ZEVRIN_APP_ID lk.zevrin.zevrin)
 
 find_program(ZEVRIN_DWEBP dwebp)
 if(NOT ZEVRIN_DWEBP)
@@ -44,12 +42,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/ui/img/icons/icon.png
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/zevrin.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME ${ZEVRIN_APP_ID}.svg)
-install(FILES ${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The AppStream release and the manual page's heading carry the project's version and
-# release day (the top CMakeLists.txt).
-configure_file(${PROJECT_SOURCE_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml.in
+# The desktop entry and the AppStream metadata carry the application id, the AppStream
+# release and the manual page's heading the project's version and release day (the top
+# CMakeLists.txt).
+configure_file(${PROJECT_SOURCE_DIR}/data/zevrin.desktop.in ${PROJECT_BINARY_DIR}/data/${ZEVRIN_APP_ID}.desktop @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/data/zevrin.metainfo.xml.in
   ${PROJECT_BINARY_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/${ZEVRIN_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${PROJECT_SOURCE_DIR}/data/zevrin.1.in ${PROJECT_BINARY_DIR}/data/zevrin.1 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/data/${ZEVRIN_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

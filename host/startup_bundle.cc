@@ -6,7 +6,7 @@
 #include "host/content/packaged_store.h"
 #include "host/content/scheme.h"
 #include "host/permission_tables.h"
-#include "host/version.h"
+#include "host/project.h"
 #include "platform/url_opener.h"
 
 namespace zevrin {
@@ -27,7 +27,7 @@ platform::WindowSettings mainWindow() {
 
 platform::AppSettings appSettings() {
   platform::AppSettings settings;
-  settings.identifier = "lk.zevrin.zevrin";
+  settings.identifier = kApplicationId;
   settings.windows.push_back(mainWindow());
   settings.globalBridgeInjection = true;
   settings.carried.productName = "zevrin";

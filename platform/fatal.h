@@ -5,7 +5,7 @@
 namespace platform {
 
 /// Ends a run that cannot go on: writes `line` and a newline to standard error
-/// and aborts. The one way every failed start ends.
+/// and aborts. The one way a failed start, or a run that cannot go on, ends.
 [[noreturn]] void abortWithDiagnostic(std::string_view line);
 
 }  // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 
 /// A page whose process ends is loaded again from its start, unless it never
 /// finished loading (the process cannot run it) or the process keeps ending:
-/// then the window would never answer again, and the run ends as a failed start.
+/// then the window would never answer again, and the run ends as a failure.
 class WebProcessWatch {
  public:
   using Clock = std::chrono::steady_clock;

@@ -2,6 +2,7 @@
 // leave its start page, open windows, download, offer browser menu items, or stay
 // frozen on a page whose process has ended.
 
+#include <chrono>
 #include <string>
 
 #include "platform/app_impl.h"
@@ -149,9 +150,11 @@ void onWebProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason,
           std::string("error while running application: the page's web process ended before the page loaded: ") +
           describeEnd(reason));
     case WebProcessWatch::Outcome::FailTooOften:
-      abortWithDiagnostic("error while running application: the page's web process ended " +
-                          std::to_string(WebProcessWatch::kMaxEnds + 1) +
-                          " times within 60 seconds: " + describeEnd(reason));
+      abortWithDiagnostic(
+          "error while running application: the page's web process ended " +
+          std::to_string(WebProcessWatch::kMaxEnds + 1) + " times within " +
+          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(WebProcessWatch::kWindow).count()) +
+          " seconds: " + describeEnd(reason));
   }
 }
 

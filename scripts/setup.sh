@@ -52,8 +52,9 @@ if [ "$mode" = test ] && [ "$(node -p 'process.versions.node.split(".")[0]')" -l
   exit 1
 fi
 
-# Bootstrap's style sheet comes from npm, exactly as the lockfile pins it (the
-# lockfile is the one place its version is written).
+# Bootstrap's style sheet comes from npm, exactly as the lockfile pins it:
+# package.json names the one version, the lockfile adds the download and its
+# integrity hash, and npm ci refuses the two when they disagree.
 version_of() { node -p "require('./$1')$2.version" 2>/dev/null || true; }
 pinned=$(version_of package-lock.json '.packages["node_modules/bootstrap"]')
 if [ "$(version_of node_modules/bootstrap/package.json '')" != "$pinned" ]; then

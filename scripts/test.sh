@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test || exit 1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_BENCH=ON &&
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_E2E_TOOLS=ON -DZEVRIN_BENCH=ON &&
   cmake --build build || exit 1
 
 jobs=$(nproc)

@@ -1,7 +1,7 @@
 // What the web view would do as a browser and the program's window does not:
 // right-click menus offer editing and copying only, no download reaches the
 // disk, and a page whose web process ends comes back (or, when that cannot
-// help, the run ends as a failed start). Real right-clicks through xdotool; the
+// help, the run ends with one diagnostic line). Real right-clicks through xdotool; the
 // menus that show are read from GTK's accessibility tree.
 
 import assert from "node:assert/strict";

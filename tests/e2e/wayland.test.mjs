@@ -11,11 +11,12 @@ import {readdirSync} from "node:fs";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {launch, sourceDir, startCompositor, waitFor} from "./harness.mjs";
+import {buildDir, launch, startCompositor, waitFor} from "./harness.mjs";
 
 const TITLE = "සෙව්රින්";
 const START_URL = "app://localhost/index.html";
-const DESKTOP_FILES = readdirSync(join(sourceDir, "data")).filter((name) => name.endsWith(".desktop"));
+// The desktop entry as the build writes it, named for the application id.
+const DESKTOP_FILES = readdirSync(join(buildDir, "data")).filter((name) => name.endsWith(".desktop"));
 
 /// Every client request of `interface`.`request` in a WAYLAND_DEBUG log, as
 /// { object, args } with the argument text as printed.

@@ -8,11 +8,10 @@ import {fileURLToPath} from "node:url";
 
 export const sourceDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
-export const appId = "lk.zevrin.zevrin";
-export const projectVersion = readFileSync(join(sourceDir, "CMakeLists.txt"), "utf8")
-                                  .match(
-                                      /project\(zevrin VERSION (\S+)/,
-                                      )[1];
+// The version and the application id are written once, in the top CMakeLists.txt.
+const topCMakeLists = readFileSync(join(sourceDir, "CMakeLists.txt"), "utf8");
+export const appId = topCMakeLists.match(/^set\(ZEVRIN_APP_ID (\S+)\)$/m)[1];
+export const projectVersion = topCMakeLists.match(/project\(zevrin VERSION (\S+)/)[1];
 
 /// Every file an install holds, relative to its prefix.
 export const installedFiles = [

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/startup_bundle.h"
-#include "host/version.h"
+#include "host/project.h"
 
 namespace {
 

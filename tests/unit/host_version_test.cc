@@ -1,4 +1,4 @@
-// The project's version (host/version.h, from the top CMakeLists.txt) is the one
+// The project's version (host/project.h, from the top CMakeLists.txt) is the one
 // that the other files naming a version give: the Debian package's changelog and
 // the page's package.json. The manual page and the AppStream release are written
 // from the build itself.
@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "host/version.h"
+#include "host/project.h"
 #include "tests/unit/fixtures/source_file.h"
 
 namespace zevrin {
