@@ -8,13 +8,10 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {fakeLaunchers, launch, MARK, nothingLeftOf, sleep, startDisplay, visibleWindowsOf, waitFor,} from "./harness.mjs";
+import {fakeLaunchers, launch, MARK, nothingLeftOf, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
 
 const PAGE = "app://localhost/index.html";
 const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
-// How long to keep watching after the expected launcher run, to see that no
-// second one follows. Not a bound on anything the program does.
-const QUIET_MS = 500;
 const Z85 = /^[0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]{20}$/;
 
 const MISSING =
@@ -39,11 +36,38 @@ function clearRuns(launchers) {
     if (file.startsWith("log.")) rmSync(join(launchers.folder, file), {force: true});
 }
 
-/// Waits for `count` launcher runs, then a little longer, and returns all runs seen.
-async function runsAfterQuiet(launchers, count) {
-  await waitFor(async () => (await launchers.runs()).length >= count, {what: `${count} launcher run(s)`});
-  await sleep(QUIET_MS);
-  return launchers.runs();
+const MARK_URL = "https://zevrin.lk/mark-";
+let marks = 0;
+const isMark = (run) => run.args.at(-1).startsWith(MARK_URL);
+
+/// Every launcher run that the program started before now, but for the marks.
+/// The proof that nothing more comes is a later positive: the program handles
+/// page commands one at a time, in order, and answers an open once its launcher
+/// has started, so a marked open sent now is started after every earlier run;
+/// once it is recorded and no launcher runs any more, every earlier run is too.
+async function runsUntilMark(app, launchers) {
+  const mark = `${MARK_URL}${++marks}`;
+  assert.deepEqual(await app.invoke("open_external_link", `{ url: "${mark}" }`), {ok: null}, "the marked open");
+  await waitFor(async () => (await launchers.runs()).some((run) => run.args.at(-1) === mark), {what: "the mark's run"});
+  await launchers.idle();
+  return (await launchers.runs()).filter((run) => !isMark(run));
+}
+
+/// Waits for `count` launcher runs and returns every run there is, the marks left out.
+async function runsOnceStarted(app, launchers, count) {
+  await waitFor(
+      async () => (await launchers.runs()).filter((run) => !isMark(run)).length >= count,
+      {what: `${count} launcher run(s)`});
+  return runsUntilMark(app, launchers);
+}
+
+/// The page's document once the program has answered a call sent after all that
+/// came before: a navigation that the program let through would have replaced
+/// it by then, since the program decides navigations as they are asked, in turn
+/// with page commands.
+async function pageAfterRoundTrip(app) {
+  assert.deepEqual(await app.invoke("foo"), {error: "Command foo not found", type: "string"}, "the round trip");
+  return app.evaluate(`({ href: location.href, same: window.__sameDocument === true })`);
 }
 
 /// Evaluates an expression that may give a promise (or throw) and reports how it
@@ -51,17 +75,6 @@ async function runsAfterQuiet(launchers, count) {
 function settle(app, expression) {
   return app.evaluate(
       `(async () => (${expression}))().then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
-      {awaitPromise: true},
-  );
-}
-
-/// Like settle, but reports {pending: true} for a promise still open after a
-/// short while: a refused call may never be answered.
-function settleOrPending(app, expression) {
-  return app.evaluate(
-      `Promise.race([(async () => (${expression}))().then(` +
-          `(ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) })),` +
-          ` new Promise((resolve) => setTimeout(() => resolve({ pending: true }), 300))])`,
       {awaitPromise: true},
   );
 }
@@ -111,18 +124,17 @@ async function bridgeKey(app) {
   }
 }
 
-let mainKey;
-
 describe("bridge, with every launcher program on PATH", () => {
   let app;
   let launchers;
+  let key;
 
   before(async () => {
     // All five, so every run below also shows that the chain stops at the first
     // program that starts (xdg-open; wslview only counts under WSL).
     launchers = fakeLaunchers(["wslview", "xdg-open", "gio", "gnome-open", "kde-open"]);
     app = await launch(display.display, {env: {PATH: `${launchers.folder}:${process.env.PATH}`}});
-    mainKey = await bridgeKey(app);
+    key = await bridgeKey(app);
     await app.evaluate(`window.__sameDocument = true`);
   });
   after(() => {
@@ -163,7 +175,8 @@ describe("bridge, with every launcher program on PATH", () => {
       );
       clearRuns(launchers);
       await click(app, selector, modifiers);
-      assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: [url]}], `${url} ${modifiers}`);
+      assert.deepEqual(
+          await runsOnceStarted(app, launchers, 1), [{program: "xdg-open", args: [url]}], `${url} ${modifiers}`);
       await assertPageInPlace();
     }
   });
@@ -226,8 +239,7 @@ describe("bridge, with every launcher program on PATH", () => {
     );
     assert.equal(new Set(kinds).size, kinds.length, kinds.join("\n"));
 
-    await sleep(QUIET_MS);
-    assert.deepEqual(await launchers.runs(), [], "no refused or malformed call started a launcher");
+    assert.deepEqual(await runsUntilMark(app, launchers), [], "no refused or malformed call started a launcher");
     assert.equal(await title(), titleBefore, "the refused set_title changed nothing");
   });
 
@@ -253,7 +265,7 @@ describe("bridge, with every launcher program on PATH", () => {
       await waitFor(
           async () => (await launchers.runs()).length > before, {what: `the run for ${JSON.stringify(text)}`});
     }
-    const runs = await runsAfterQuiet(launchers, texts.length);
+    const runs = await runsUntilMark(app, launchers);
     assert.equal(runs.length, texts.length, "one run per call");
     for (const run of runs) assert.equal(run.program, "xdg-open");
     const sorted = (list) => [...list].sort();
@@ -266,9 +278,7 @@ describe("bridge, with every launcher program on PATH", () => {
     clearRuns(launchers);
     for (const text of ["-", "-n x", "--help", "--version", "-https://zevrin.lk/"])
       assert.deepEqual(await app.invoke("open_external_link", `{ url: ${JSON.stringify(text)} }`), {ok: null}, text);
-    // A call that does open, answered after all of the above.
-    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), {ok: null});
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/after"]}]);
+    assert.deepEqual(await runsUntilMark(app, launchers), []);
   });
 
   test("every call gets its own reply: 20 parallel opens and 10 unknown commands", async () => {
@@ -287,7 +297,7 @@ describe("bridge, with every launcher program on PATH", () => {
       return {ok: null};
     });
     assert.deepEqual(results, expected);
-    const runs = await runsAfterQuiet(launchers, opened.length);
+    const runs = await runsUntilMark(app, launchers);
     assert.equal(runs.length, opened.length);
     assert.deepEqual(
         runs.map((run) => `${run.program} ${JSON.stringify(run.args)}`).sort(),
@@ -296,19 +306,19 @@ describe("bridge, with every launcher program on PATH", () => {
   });
 
   test("a message posted to the engine's handler without this run's key runs nothing", async () => {
-    assert.match(mainKey, Z85, "the key read from the bridge script is 20 Z85 characters");
+    assert.match(key, Z85, "the key read from the bridge script is 20 Z85 characters");
     const post = (message) => `window.webkit.messageHandlers.__host_bridge.postMessage(${message})`;
     const call = (fields) =>
         JSON.stringify({...fields, cmd: "open_external_link", payload: {json: {url: "https://evil.example/"}}});
-    const flipped = (mainKey[0] === "0" ? "1" : "0") + mainKey.slice(1);
+    const flipped = (key[0] === "0" ? "1" : "0") + key.slice(1);
     const messages = {
       "wrong key": JSON.stringify(call({key: "wrong"})),
       "no key": JSON.stringify(call({})),
       "null key": JSON.stringify(call({key: null})),
       "empty key": JSON.stringify(call({key: ""})),
       "20 characters, one differing": JSON.stringify(call({key: flipped})),
-      "the key without its last character": JSON.stringify(call({key: mainKey.slice(0, -1)})),
-      "the key with one character more": JSON.stringify(call({key: mainKey + "x"})),
+      "the key without its last character": JSON.stringify(call({key: key.slice(0, -1)})),
+      "the key with one character more": JSON.stringify(call({key: key + "x"})),
       "not a string: an object":
           `{ key: "wrong", cmd: "open_external_link", payload: { json: { url: "https://evil.example/" } } }`,
       "not a string: a number": "42",
@@ -316,33 +326,29 @@ describe("bridge, with every launcher program on PATH", () => {
       // The right key, but past the limits: refused as if it had none. Built
       // in the page; the inspector takes no commands of that size.
       "nested past the depth limit":
-          `'{"key":"${mainKey}","cmd":"open_external_link","payload":{"json":{"url":"https://evil.example/","x":'` +
+          `'{"key":"${key}","cmd":"open_external_link","payload":{"json":{"url":"https://evil.example/","x":'` +
           ` + "[".repeat(100000) + "]".repeat(100000) + "}}}"`,
-      "over a mebibyte":
-          `JSON.stringify({ key: "${mainKey}", cmd: "open_external_link", pad: "x".repeat(1024 * 1024),` +
+      "over a mebibyte": `JSON.stringify({ key: "${key}", cmd: "open_external_link", pad: "x".repeat(1024 * 1024),` +
           ` payload: { json: { url: "https://evil.example/" } } })`,
       "4 MiB of unterminated nesting": `"[".repeat(4 * 1024 * 1024)`,
     };
     clearRuns(launchers);
-    const answered = [];
+    // Every message is answered, once: each of these with the refusal.
+    const wrong = [];
     for (const [what, message] of Object.entries(messages)) {
-      const got = await settleOrPending(app, post(message));
-      if ("ok" in got) answered.push({what, got});
-    }
-    assert.deepEqual(answered, [], "no refused message resolved with a result");
-    for (const what of ["nested past the depth limit", "over a mebibyte", "4 MiB of unterminated nesting"]) {
       const got = await app.evaluate(
-          `${post(messages[what])}.then((ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) }))`,
+          `${post(message)}.then((ok) => ({ ok }), (error) => ({ error: String(error?.message ?? error) }))`,
           {awaitPromise: true},
       );
-      assert.deepEqual(got, {error: REFUSED}, what);
+      if (got?.error !== REFUSED) wrong.push({what, got});
     }
-    await sleep(QUIET_MS);
-    assert.deepEqual(await launchers.runs(), [], "no refused message started a launcher");
+    assert.deepEqual(wrong, []);
+    assert.deepEqual(await runsUntilMark(app, launchers), [], "no refused message started a launcher");
 
     // The same message with the right key does run: the refusals above are the key check's.
-    assert.deepEqual(await settle(app, post(JSON.stringify(call({key: mainKey})))), {ok: null});
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://evil.example/"]}]);
+    assert.deepEqual(await settle(app, post(JSON.stringify(call({key})))), {ok: null});
+    assert.deepEqual(
+        await runsOnceStarted(app, launchers, 1), [{program: "xdg-open", args: ["https://evil.example/"]}]);
   });
 
   test("the page cannot be taken to another origin or open a window", async () => {
@@ -357,15 +363,12 @@ describe("bridge, with every launcher program on PATH", () => {
     ];
     for (const attempt of attempts) {
       await app.evaluate(attempt);
-      await sleep(150);
-      assert.equal(await app.evaluate(`location.href`), PAGE, attempt);
+      assert.deepEqual(await pageAfterRoundTrip(app), {href: PAGE, same: true}, attempt);
     }
     assert.equal(await app.evaluate(`window.open("https://example.com/")`), null, "window.open gives no window");
     assert.equal(await app.evaluate(`window.open("app://localhost/index.html")`), null, "not even of this origin");
-    await sleep(QUIET_MS);
+    assert.deepEqual(await runsUntilMark(app, launchers), []);
     await assertPageInPlace();
-    assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/after" }`), {ok: null});
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/after"]}]);
   });
 
   test("the link-click script swallows clicks on links that would leave the page; nothing opens", async () => {
@@ -406,27 +409,33 @@ describe("bridge, with every launcher program on PATH", () => {
             {prevented, ctrl: modifiers.includes("ctrl"), shift: modifiers.includes("shift")},
             `${href} target=${target} ${modifiers}`,
         );
-        await sleep(150);
-        assert.equal(await app.evaluate(`location.href`), PAGE);
+        assert.deepEqual(await pageAfterRoundTrip(app), {href: PAGE, same: true}, href);
       }
-      await sleep(QUIET_MS);
-      assert.deepEqual(await launchers.runs(), [], "the refused open-URL command started nothing");
+      assert.deepEqual(await runsUntilMark(app, launchers), [], "the refused open-URL command started nothing");
       await assertPageInPlace();
     } finally {
       await app.evaluate(`document.getElementById("probe-link")?.remove()`);
     }
   });
+});
 
+describe("bridge, as the program ends", () => {
   test("the key shows nowhere: not to the page, not in the program's output", async () => {
-    const pageView = await app.evaluate(
-        `[__HOST__.core.invoke.toString(), JSON.stringify(__HOST__), Object.keys(__HOST__).join(),` +
-            ` document.documentElement.outerHTML, Object.getOwnPropertyNames(window).join()].join("\\n")`,
-    );
-    assert.equal(pageView.includes(mainKey), false, "the page's own view");
-    await app.close();
-    assert.deepEqual(await app.exit(), {code: 0, signal: null});
-    assert.equal(app.stdout.includes(mainKey), false, "stdout");
-    assert.equal(app.stderr.includes(mainKey), false, "stderr");
+    const app = await launch(display.display);
+    try {
+      const key = await bridgeKey(app);
+      const pageView = await app.evaluate(
+          `[__HOST__.core.invoke.toString(), JSON.stringify(__HOST__), Object.keys(__HOST__).join(),` +
+              ` document.documentElement.outerHTML, Object.getOwnPropertyNames(window).join()].join("\\n")`,
+      );
+      assert.equal(pageView.includes(key), false, "the page's own view");
+      await app.close();
+      assert.deepEqual(await app.exit(), {code: 0, signal: null});
+      assert.equal(app.stdout.includes(key), false, "stdout");
+      assert.equal(app.stderr.includes(key), false, "stderr");
+    } finally {
+      app.kill();
+    }
   });
 });
 
@@ -498,7 +507,8 @@ describe("bridge, in a page that has replaced the globals and prototypes the bri
         {awaitPromise: true});
     assert.deepEqual(outcome.results, [{ok: null}, {error: BYTES}, {error: "Command foo not found"}]);
     assert.equal(outcome.seen.includes(key), false, "a hook saw the key");
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/hooked"]}]);
+    assert.deepEqual(
+        await runsOnceStarted(app, launchers, 1), [{program: "xdg-open", args: ["https://zevrin.lk/hooked"]}]);
   });
 });
 
@@ -540,15 +550,23 @@ describe("bridge, with gio and later programs but no xdg-open on PATH", () => {
 
   test("a footer click runs `gio open URL` and nothing else", async () => {
     await click(app, `.external-link[href="${FOOTER_LINKS[1]}"]`);
-    assert.deepEqual(await runsAfterQuiet(launchers, 1), [{program: "gio", args: ["open", FOOTER_LINKS[1]]}]);
+    assert.deepEqual(await runsOnceStarted(app, launchers, 1), [{program: "gio", args: ["open", FOOTER_LINKS[1]]}]);
     assert.equal(await app.evaluate(`location.href`), PAGE);
   });
+});
 
+describe("bridge, in two runs at once", () => {
   test("each run has a key of its own", async () => {
-    const key = await bridgeKey(app);
-    assert.match(key, Z85);
-    assert.ok(mainKey, "the first run's key was read");
-    assert.notEqual(key, mainKey);
+    const apps = [];
+    try {
+      for (let i = 0; i < 2; i++) apps.push(await launch(display.display));
+      const keys = [];
+      for (const app of apps) keys.push(await bridgeKey(app));
+      for (const key of keys) assert.match(key, Z85);
+      assert.notEqual(keys[0], keys[1]);
+    } finally {
+      for (const app of apps) app.kill();
+    }
   });
 });
 
@@ -568,14 +586,13 @@ describe("bridge, with no launcher program at all", () => {
   test("open_external_link still resolves with null, and a footer click leaves the page in place", async () => {
     assert.deepEqual(await app.invoke("open_external_link", `{ url: "https://zevrin.lk/" }`), {ok: null});
     await app.evaluate(
-        `window.__footerClicks = [];` +
+        `window.__sameDocument = true; window.__footerClicks = [];` +
         ` window.addEventListener("click", (event) => { if (event.target.closest?.(".external-link")) __footerClicks.push(event.defaultPrevented); })`);
     await click(app, `.external-link[href="${FOOTER_LINKS[0]}"]`);
     // The page's own handler took the click (and cancelled it).
     assert.deepEqual(
         await waitFor(() => app.evaluate(`__footerClicks.length && __footerClicks`), {what: "the click"}), [true]);
-    await sleep(QUIET_MS);
-    assert.equal(await app.evaluate(`location.href`), PAGE);
+    assert.deepEqual(await pageAfterRoundTrip(app), {href: PAGE, same: true});
     assert.deepEqual(await app.invoke("open_external_link", `{ url: "/etc/passwd" }`), {ok: null});
     assert.equal(app.child.exitCode, null, "still running");
   });

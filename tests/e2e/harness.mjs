@@ -160,6 +160,20 @@ export function fakeLaunchers(names = ["xdg-open"]) {
         return {program: text.slice(0, newline), args};
       });
     },
+    /// Resolves once no launcher of this folder runs: every run started so far has
+    /// been recorded.
+    async idle() {
+      const inFolder = (pid) => {
+        try {
+          return readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").some((arg) => arg.startsWith(`${folder}/`));
+        } catch {
+          return false;  // ended meanwhile
+        }
+      };
+      await waitFor(
+          () => !readdirSync("/proc").some((name) => /^\d+$/.test(name) && inFolder(name)),
+          {what: "the launchers to end"});
+    },
     remove() {
       rmSync(folder, {recursive: true, force: true});
     },
