@@ -9,8 +9,8 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, NOTES, PROMPT, quitWithCtrlQ, SETTLE, sharedRun, ZEROS,} from "./counter_driver.mjs";
-import {launch, startDisplay, waitFor} from "./harness.mjs";
+import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, PROMPT, SETTLE, ZEROS} from "./counter_driver.mjs";
+import {launch, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];
@@ -75,7 +75,7 @@ describe("counter page at a fresh start", () => {
 });
 
 describe("counter page in the real window", () => {
-  const run = sharedRun();
+  const run = sharedRun({prepare: installRecorder});
   const {snapshot, shows, focusField, keysInto, setTexts, setByScript, setCounts, clickInField, selected, reset} =
       driverFor(run);
   let app;

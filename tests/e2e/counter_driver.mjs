@@ -3,9 +3,8 @@
 // and real clicks and keys into its fields.
 
 import assert from "node:assert/strict";
-import {after, before} from "node:test";
 
-import {launch, startDisplay, waitFor} from "./harness.mjs";
+import {waitFor} from "./harness.mjs";
 
 export const NOTES = [5000, 1000, 500, 100, 50, 20];
 export const ZEROS = NOTES.map(() => "0");
@@ -37,6 +36,9 @@ const SNAPSHOT = `(() => {
     selection: String(getSelection()),
   };
 })()`;
+
+/// Installs INSTALL_RECORDER in a running program's page, e.g. as sharedRun's `prepare`.
+export const installRecorder = (app) => app.evaluate(INSTALL_RECORDER);
 
 // Counts the page's click events (window.__clicks), so a test knows a real
 // click has been handled, and its key releases (window.__keyups), so it knows
@@ -223,37 +225,4 @@ export function driverFor(run) {
     offered,
     reset
   };
-}
-
-/// Ends a run as the user does, with Ctrl+Q, and checks that it exits with
-/// status 0; kills it when it does not.
-export async function quitWithCtrlQ(app) {
-  try {
-    await app.key("ctrl+q");
-    const {code} = await app.exit();
-    assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
-  } catch (error) {
-    app.kill();
-    throw error;
-  }
-}
-
-/// One run for a suite's tests: a display and the program in it, started with
-/// `env` and the recorder before the first test, ended with Ctrl+Q after the
-/// last. `run.display` and `run.app` are set once it has started.
-export function sharedRun({env} = {}) {
-  const run = {};
-  before(async () => {
-    run.display = await startDisplay();
-    run.app = await launch(run.display.display, {env});
-    await run.app.evaluate(INSTALL_RECORDER);
-  });
-  after(async () => {
-    try {
-      if (run.app) await quitWithCtrlQ(run.app);
-    } finally {
-      await run.display?.stop();
-    }
-  });
-  return run;
 }

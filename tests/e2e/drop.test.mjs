@@ -13,9 +13,9 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, SETTLE, sharedRun} from "./counter_driver.mjs";
+import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
 import {drag, startDragSource} from "./drag.mjs";
-import {launch, sourceDir, waitFor} from "./harness.mjs";
+import {launch, sharedRun, sourceDir, waitFor} from "./harness.mjs";
 
 const START_URL = "app://localhost/index.html";
 // Right of the 600 px wide window, which an X server without a window manager puts at 0, 0.
@@ -26,7 +26,7 @@ const BESIDE = {
 const COUNTS = ["12", "15", "0", "0", "0", "0"];
 
 describe("drops onto the window", () => {
-  const run = sharedRun();
+  const run = sharedRun({prepare: installRecorder});
   const {shows, showsNow, focusField, setCounts, settle, offered, reset} = driverFor(run);
   let app, display, folder, file;
 

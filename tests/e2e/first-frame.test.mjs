@@ -11,8 +11,7 @@ import {execFile} from "node:child_process";
 import {after, before, describe, it} from "node:test";
 import {promisify} from "node:util";
 
-import {quitWithCtrlQ} from "./counter_driver.mjs";
-import {launch, startDisplay} from "./harness.mjs";
+import {launch, quitWithCtrlQ, startDisplay} from "./harness.mjs";
 import {screenshot} from "./screenshot.mjs";
 
 const run = promisify(execFile);

@@ -2,11 +2,13 @@
 // the program, talks to its page through the engine's inspector protocol and
 // sends real input through xdotool.
 
+import assert from "node:assert/strict";
 import {execFile, spawn} from "node:child_process";
 import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
+import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
 import {promisify} from "node:util";
 
@@ -92,6 +94,19 @@ export async function startCompositor() {
 /// The mapped, viewable X windows of process `pid`, as xdotool ids. GTK makes
 /// and drops helper windows while it starts, and a search that meets one as it
 /// goes fails (BadWindow): that counts as none found, like no match at all.
+/// Runs an X11 client program (xdotool, xprop, ...) on `display`; resolves with its output.
+export async function x11(display, program, ...args) {
+  const {stdout} = await run(program, args, {env: {...process.env, DISPLAY: display, LC_ALL: "C.UTF-8"}});
+  return stdout;
+}
+
+/// A window's place and size on the screen: {x, y, width, height}.
+export async function geometryOf(display, id) {
+  const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
+  const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
+  return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
+}
+
 export async function visibleWindowsOf(display, pid) {
   try {
     const {stdout} = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
@@ -444,9 +459,7 @@ export class RunningApp {
   }
 
   async geometry() {
-    const {stdout} = await this.xdotool("getwindowgeometry", "--shell", await this.window());
-    const values = Object.fromEntries(stdout.trim().split("\n").map((line) => line.split("=")));
-    return {x: +values.X, y: +values.Y, width: +values.WIDTH, height: +values.HEIGHT};
+    return geometryOf(this.display, await this.window());
   }
 
   /// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
@@ -473,4 +486,37 @@ export class RunningApp {
     if (this.child.exitCode === null) this.child.kill("SIGKILL");
     this.socket?.close();
   }
+}
+
+/// Ends a run as the user does, with Ctrl+Q, and checks that it exits with
+/// status 0; kills it when it does not.
+export async function quitWithCtrlQ(app) {
+  try {
+    await app.key("ctrl+q");
+    const {code} = await app.exit();
+    assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
+  } catch (error) {
+    app.kill();
+    throw error;
+  }
+}
+
+/// One run for a suite's tests: a display and the program in it, started with
+/// `env` and then given to `prepare` before the first test, ended with Ctrl+Q
+/// after the last. `run.display` and `run.app` are set once it has started.
+export function sharedRun({env, prepare} = {}) {
+  const run = {};
+  before(async () => {
+    run.display = await startDisplay();
+    run.app = await launch(run.display.display, {env});
+    await prepare?.(run.app);
+  });
+  after(async () => {
+    try {
+      if (run.app) await quitWithCtrlQ(run.app);
+    } finally {
+      await run.display?.stop();
+    }
+  });
+  return run;
 }

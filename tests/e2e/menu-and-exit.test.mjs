@@ -5,22 +5,11 @@
 // is left behind.
 
 import assert from "node:assert/strict";
-import {execFile, spawn} from "node:child_process";
 import {randomUUID} from "node:crypto";
 import {after, before, describe, test} from "node:test";
-import {promisify} from "node:util";
 
-import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, toolPath, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {geometryOf, launch, MARK, nothingLeftOf, processesOfRun, startDisplay, toolPath, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
 import {screenshot} from "./screenshot.mjs";
-
-const run = promisify(execFile);
-
-async function x11(display, ...args) {
-  const {stdout} = await run(args[0], args.slice(1), {
-    env: {...process.env, DISPLAY: display},
-  });
-  return stdout;
-}
 
 /// The process's windows, mapped or not.
 async function allWindows(display, pid) {
@@ -29,12 +18,6 @@ async function allWindows(display, pid) {
   } catch {
     return [];
   }
-}
-
-async function geometryOf(display, id) {
-  const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
-  const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
-  return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
 }
 
 /// The middle of the text drawn on the menu bar (the label "Zevrin"), found in
@@ -73,16 +56,6 @@ async function openMenuWindow(app) {
     return windows.length === 2 && windows.filter((w) => w !== main);
   }, {what: "the menu to open"});
   return geometryOf(app.display, popups[0]);
-}
-
-/// A program under test started directly, with its output collected.
-function start(program, env) {
-  const child = spawn(program, [], {env, stdio: ["ignore", "pipe", "pipe"]});
-  const output = {stdout: "", stderr: ""};
-  child.stdout.on("data", (chunk) => (output.stdout += chunk));
-  child.stderr.on("data", (chunk) => (output.stderr += chunk));
-  const ended = new Promise((resolve) => child.once("exit", (code, signal) => resolve({code, signal, ...output})));
-  return {child, ended};
 }
 
 const lines = (text) => text.split("\n").filter((line) => line !== "");
@@ -210,34 +183,23 @@ describe("a failed start", () => {
 
   test("a setup hook that fails: its error on stderr, abort, no window left", {timeout: 60000}, async () => {
     const runId = randomUUID();
-    const {child, ended} = start(toolPath("failing_setup"), {
-      ...process.env,
-      DISPLAY: display.display,
-      NO_AT_BRIDGE: "1",
-      [MARK]: runId,
-    });
-    const result = await ended;
-    assert.equal(result.code, null);
-    assert.equal(result.signal, "SIGABRT");
-    assert.deepEqual(lines(result.stderr), [
+    const app =
+        await launch(display.display, {program: toolPath("failing_setup"), inspect: false, env: {[MARK]: runId}});
+    assert.deepEqual(await app.exit({timeout: 60000}), {code: null, signal: "SIGABRT"});
+    assert.deepEqual(lines(app.stderr), [
       "Failed to setup app: error encountered during setup hook: the menu could not be built",
     ]);
-    assert.equal(result.stdout, "");
-    await waitFor(async () => (await allWindows(display.display, child.pid)).length === 0, {
+    assert.equal(app.stdout, "");
+    await waitFor(async () => (await allWindows(display.display, app.child.pid)).length === 0, {
       what: "the windows of the failed start to go",
     });
     await nothingLeftOf(runId);
   });
 
   test("Quit with no event loop running ends the process at once with status 0", {timeout: 60000}, async () => {
-    const {ended} = start(toolPath("quit_before_loop"), {
-      ...process.env,
-      DISPLAY: display.display,
-      NO_AT_BRIDGE: "1",
-    });
-    const result = await ended;
-    assert.deepEqual([result.code, result.signal], [0, null]);
-    assert.deepEqual(lines(result.stdout), ["built; quitting without a loop"]);
+    const app = await launch(display.display, {program: toolPath("quit_before_loop"), inspect: false});
+    assert.deepEqual(await app.exit({timeout: 60000}), {code: 0, signal: null});
+    assert.deepEqual(lines(app.stdout), ["built; quitting without a loop"]);
   });
 });
 

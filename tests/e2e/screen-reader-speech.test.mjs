@@ -7,7 +7,8 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, INSTALL_RECORDER, PROMPT, quitWithCtrlQ} from "./counter_driver.mjs";
+import {driverFor, INSTALL_RECORDER, PROMPT} from "./counter_driver.mjs";
+import {quitWithCtrlQ} from "./harness.mjs";
 import {startScreenReaderSession} from "./orca.mjs";
 
 const TITLE = "සෙව්රින්";
@@ -67,7 +68,8 @@ describe("the counter through Orca", () => {
     assert.ok(!spoken.includes("රු5,000."), "no total for the first key of the burst");
     // The last key's echo is spoken to its end: the total comes after it.
     const echo = session.synthesized().findLast((entry) => /^2\s*$/.test(entry.text));
-    assert.ok(echo && echo.end !== null, `the echo of 2 was cut off: ${JSON.stringify(session.synthesized().slice(-6))}`);
+    assert.ok(
+        echo && echo.end !== null, `the echo of 2 was cut off: ${JSON.stringify(session.synthesized().slice(-6))}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
   });
 

@@ -7,8 +7,8 @@ import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
-import {driverFor, INSTALL_RECORDER, NOTES, PROMPT, quitWithCtrlQ, SETTLE} from "./counter_driver.mjs";
-import {launch, startDisplay, waitFor} from "./harness.mjs";
+import {driverFor, INSTALL_RECORDER, NOTES, PROMPT, SETTLE} from "./counter_driver.mjs";
+import {launch, quitWithCtrlQ, startDisplay, waitFor} from "./harness.mjs";
 
 const LABELS = ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"];
 const ROW_CLEARS = LABELS.map((label) => `Clear ${label}`);

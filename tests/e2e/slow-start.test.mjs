@@ -5,8 +5,7 @@
 import assert from "node:assert/strict";
 import {after, before, describe, it} from "node:test";
 
-import {quitWithCtrlQ} from "./counter_driver.mjs";
-import {launch, MARK, processesOfRun, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {launch, MARK, processesOfRun, quitWithCtrlQ, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
 
 describe("a start whose page is slow to load", () => {
   let display;

@@ -10,8 +10,8 @@
 import assert from "node:assert/strict";
 import {before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, SETTLE, sharedRun} from "./counter_driver.mjs";
-import {waitFor} from "./harness.mjs";
+import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
+import {sharedRun, waitFor} from "./harness.mjs";
 import {offerText} from "./selection_owner.mjs";
 
 // The 5000 field at `text`, every other field at 0: what the counter then shows.
@@ -27,7 +27,7 @@ const AT_12 = {
 
 describe("typing, pasting and composing into a count field", () => {
   // GTK's built-in input method, whatever the desktop around the test uses.
-  const run = sharedRun({env: {GTK_IM_MODULE: "gtk-im-context-simple"}});
+  const run = sharedRun({env: {GTK_IM_MODULE: "gtk-im-context-simple"}, prepare: installRecorder});
   const {shows, showsNow, focusField, selected, setCounts, settle, offered, reset} = driverFor(run);
   let app, display;
   before(() => ({app, display} = run));

@@ -4,33 +4,17 @@
 // session bus) tells which widgets the window holds.
 
 import assert from "node:assert/strict";
-import {execFile} from "node:child_process";
 import {readFileSync} from "node:fs";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
-import {promisify} from "node:util";
 import {inflateSync} from "node:zlib";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
-import {launch, sourceDir, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {geometryOf, launch, sourceDir, startDisplay, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
 import {screenshot} from "./screenshot.mjs";
 
-const run = promisify(execFile);
 const TITLE = "සෙව්රින්";
 const START_URL = "app://localhost/index.html";
-
-async function x11(display, program, ...args) {
-  const {stdout} = await run(program, args, {
-    env: {...process.env, DISPLAY: display, LC_ALL: "C.UTF-8"},
-  });
-  return stdout;
-}
-
-async function geometryOf(display, id) {
-  const out = await x11(display, "xdotool", "getwindowgeometry", "--shell", id);
-  const v = Object.fromEntries(out.trim().split("\n").map((line) => line.split("=")));
-  return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
-}
 
 /// Groups of consecutive indices in [from, to) whose `inked(i)` holds, split
 /// where at least `gap` indices in a row are not inked.
