@@ -13,6 +13,7 @@
 #include "platform/gobject_ptr.h"
 #include "platform/status_announcer.h"
 #include "platform/web_process_watch.h"
+#include "platform/window_size.h"
 
 namespace platform {
 
@@ -27,8 +28,10 @@ struct WindowHandle {
   App::Impl* impl;
   std::string label;
   GObjectPtr<GtkWindow> window;
-  GtkBox* box = nullptr;         // owned by the window
-  GtkWidget* menuBar = nullptr;  // owned by the box; null while no menu is shown
+  GtkBox* box = nullptr;  // owned by the window
+  /// The room the web view takes, beneath which a picture of the page can lie.
+  GtkWidget* viewRoom = nullptr;  // owned by the box
+  GtkWidget* menuBar = nullptr;   // owned by the box; null while no menu is shown
   GObjectPtr<GtkAccelGroup> accelGroup;
   GObjectPtr<WebKitWebView> webView;
   /// Declared after the window, so that it goes first: its labels are the window's.
@@ -42,6 +45,18 @@ struct WindowHandle {
   bool hostLoadPending = false;
   /// Shown once the page has loaded (or after a delay); 0 when not waiting.
   guint showTimer = 0;
+  /// The picture of the page that the first frames show, while it is taken
+  /// and until the view has painted; cancelled with the window.
+  GObjectPtr<GCancellable> firstFrames;
+
+  /// The content's size at text scale 1; a fixed-size window follows the
+  /// desktop's text scale (window_text_scale.cc).
+  double width = 0, height = 0;
+  bool fixedSize = false;
+  /// What the window manager's frame (or client-side decorations) adds around the content.
+  PixelSize decorations;
+  GtkSettings* settings = nullptr;  // the display's, which outlives the window
+  gulong textScaleHandler = 0;
 };
 
 /// Loads the window's start page: at creation, and again after its web process ended.
@@ -49,6 +64,15 @@ void loadStartPage(WindowHandle& window);
 
 /// Maps a window that waits for its page; nothing once it is shown.
 void showWindow(WindowHandle& window);
+
+/// Sizes the window for the desktop's text scale within its monitor's work
+/// area, and keeps a fixed-size window so as the scale changes.
+void followTextScale(WindowHandle& window);
+
+/// Brings a shown window back to the user: restored, raised and focused, with
+/// the activating start's startup id or timestamp. A window that still waits
+/// for its page is shown, focused, once it has loaded.
+void presentWindow(WindowHandle& window);
 
 struct App::Impl {
   StartupBundle bundle;
@@ -58,6 +82,9 @@ struct App::Impl {
   CommandHandler commandHandler;
 
   GMainLoopPtr loop;
+  /// The application registered under the identifier, when the session bus
+  /// took it; a remote one in a start that found another instance running.
+  GObjectPtr<GtkApplication> application;
   bool loopRunning = false;
   int exitCode = 0;
 

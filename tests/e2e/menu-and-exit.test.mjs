@@ -76,8 +76,14 @@ async function openMenuWindow(app) {
 }
 
 /// A program under test started directly, with its output collected.
+/// Starts a test tool on the platform layer. It registers its identifier on the
+/// session bus as the program does: without a bus address GLib would start a
+/// bus for the display, which outlives the run; it gets none here.
 function start(program, env) {
-  const child = spawn(program, [], {env, stdio: ["ignore", "pipe", "pipe"]});
+  const child = spawn(program, [], {
+    env: {DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent", ...env},
+    stdio: ["ignore", "pipe", "pipe"]
+  });
   const output = {stdout: "", stderr: ""};
   child.stdout.on("data", (chunk) => (output.stdout += chunk));
   child.stderr.on("data", (chunk) => (output.stderr += chunk));
