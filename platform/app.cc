@@ -70,7 +70,7 @@ std::unique_ptr<App> Builder::build(StartupBundle bundle) {
   return app;
 }
 
-App::App() : impl_(std::make_unique<Impl>()) {}
+App::App() : impl_(std::make_unique<Impl>()) { impl_->app = this; }
 App::~App() = default;
 
 const StartupBundle& App::bundle() const noexcept { return impl_->bundle; }
@@ -111,7 +111,7 @@ void App::run() {
         auto& app = *static_cast<App*>(data);
         App::Impl& impl = *app.impl_;
         for (const WindowSettings& settings : impl.bundle.settings.windows)
-          if (settings.create) createWindow(app, impl, settings);
+          if (settings.create) createWindow(impl, settings);
         // The hook runs at most once: take it out of its slot first.
         SetupHook hook = std::exchange(impl.setupHook, nullptr);
         if (hook) {

@@ -36,7 +36,6 @@ struct WindowHandle {
   GObjectPtr<WebKitWebView> webView;
   /// Declared after the window, so that it goes first: its labels are the window's.
   std::unique_ptr<StatusAnnouncer> announcer;
-  bool showsAppMenu = false;
   std::string startUrl;
   WebProcessWatch processWatch;
   bool loadFailed = false;  // during the load in progress
@@ -75,6 +74,8 @@ void followTextScale(WindowHandle& window);
 void presentWindow(WindowHandle& window);
 
 struct App::Impl {
+  /// The application whose inside this is: what hooks, services and listeners are given.
+  App* app = nullptr;
   StartupBundle bundle;
   std::string bridgeKey;
   std::vector<Service> services;
@@ -94,11 +95,11 @@ struct App::Impl {
 };
 
 /// Creates a window and its web view from `settings` and loads its start URL.
-WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings);
+WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings);
 
 /// Puts the bridge, the link handling of services and their page scripts into
 /// `manager`, and routes the page's calls to the application.
-void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager, const std::string& label);
+void installBridge(App::Impl& impl, WebKitUserContentManager* manager, const std::string& label);
 
 /// Keeps the window's web view an application's window rather than a browser: on
 /// its start page, with no new windows, downloads or browser menu items, its page
@@ -106,7 +107,8 @@ void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager,
 /// help), and the window shown once the page has loaded.
 void guardWebView(WindowHandle& window, WebKitWebContext* context);
 
-/// Builds the GTK menu bar for one window; activations reach the app's listeners.
-GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup);
+/// Shows `menu` as the window's GTK menu bar, at its top, in place of any it
+/// shows; activations reach the app's listeners.
+void showMenuBar(WindowHandle& window, const MenuBar& menu);
 
 }  // namespace platform

@@ -75,7 +75,7 @@ void presentWindow(WindowHandle& window) {
   gtk_window_present_with_time(window.window.get(), GDK_CURRENT_TIME);
 }
 
-WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings) {
+WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   auto handle = std::make_unique<WindowHandle>(impl);
   handle->label = settings.label;
 
@@ -112,7 +112,7 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   const ContentSource& content = impl.bundle.content;
   const std::string& origin = content.origin;
   if (content.registerOn) content.registerOn(context.get());
-  installBridge(app, impl, manager.get(), settings.label);
+  installBridge(impl, manager.get(), settings.label);
 
   auto* webView = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", manager.get(), nullptr));
@@ -146,12 +146,7 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   impl.windows.push_back(std::move(handle));
   WindowHandle& created = *impl.windows.back();
   // A menu set before this window existed shows here too.
-  if (impl.appMenu) {
-    created.menuBar = buildGtkMenuBar(app, impl, *impl.appMenu, created.accelGroup.get());
-    gtk_box_pack_start(created.box, created.menuBar, FALSE, FALSE, 0);
-    gtk_widget_show_all(created.menuBar);
-    created.showsAppMenu = true;
-  }
+  if (impl.appMenu) showMenuBar(created, *impl.appMenu);
   return created;
 }
 
