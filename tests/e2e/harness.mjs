@@ -237,11 +237,12 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 /// Unless `env` names DBUS_SESSION_BUS_ADDRESS, each run gets a session bus of its
 /// own, ended with it: two programs running side by side are two sessions, each
 /// with its own instance, as they were before the program registered its
-/// identifier; a test of one session passes one bus to both.
+/// identifier; a test of one session passes one bus to both. That bus starts no
+/// services, the accessibility bus among them, as the program's run had none before.
 export async function launch(
     display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started} = {}) {
   const port = await freePort();
-  const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus();
+  const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
   const environment = {
     ...process.env,
     DISPLAY: display,

@@ -34,7 +34,7 @@ describe("a second start in the same session", () => {
   before(async () => {
     display = await startDisplay();
     manager = await startWindowManager(display.display);
-    bus = await startSessionBus();
+    bus = await startSessionBus({services: false});
   });
   after(async () => {
     first?.kill();
