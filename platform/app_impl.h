@@ -42,6 +42,8 @@ struct WindowHandle {
   /// The host has asked for the start page and it has not yet been committed:
   /// the only navigation the view lets through.
   bool hostLoadPending = false;
+  /// The engine's right-click menu actions the page keeps, from the window's settings.
+  std::vector<WebKitContextMenuAction> keptMenuActions;
   /// Shown once the page has loaded (or after a delay); 0 when not waiting.
   guint showTimer = 0;
   /// The picture of the page that the first frames show, while it is taken
@@ -105,7 +107,7 @@ void installBridge(App::Impl& impl, WebKitUserContentManager* manager, const std
 /// its start page, with no new windows, downloads or browser menu items, its page
 /// loaded again when its web process ends (or the run failed, when that cannot
 /// help), and the window shown once the page has loaded.
-void guardWebView(WindowHandle& window, WebKitWebContext* context);
+void guardWebView(WindowHandle& window, WebKitWebContext* context, const std::vector<ContextMenuItem>& menuItems);
 
 /// Shows `menu` as the window's GTK menu bar, at its top, in place of any it
 /// shows; activations reach the app's listeners.

@@ -124,7 +124,7 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   handle->startUrl = origin + "/" + settings.url;
-  guardWebView(*handle, context.get());
+  guardWebView(*handle, context.get(), settings.contextMenuItems);
   // The page's height is not the window's: the view takes the room it is given.
   GtkWidget* viewRoom = handle->viewRoom = minimumSizeBinNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
