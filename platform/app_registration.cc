@@ -1,5 +1,8 @@
 #include "platform/app_registration.h"
 
+#include <memory>
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -10,18 +13,19 @@ struct MainContextUnref {
   void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
 };
 
-// Connects to the session bus, waiting at most kBusWaitMs. A bus that GLib has
-// to start first, or one that does not answer, must not hold up the start: the
-// connection is made asynchronously on a context of its own and given up when
-// it takes longer. Once connected, GApplication's own connection is this one.
-bool sessionBusWithin(guint limitMs) {
+// The session bus, waiting at most kBusWaitMs; null without one. A bus that is
+// slow to come (GLib may first have to start one for the display) must not
+// hold up the start: the connection is made asynchronously on a context of its
+// own and given up when it takes longer. GLib keeps one connection to the bus
+// while anything holds it: held, it is the one GApplication registers on.
+GObjectPtr<GDBusConnection> sessionBusWithin(guint limitMs) {
   std::unique_ptr<GMainContext, MainContextUnref> context(g_main_context_new());
   g_main_context_push_thread_default(context.get());
   // Outlives this call when the wait is given up: the connection's callback,
   // should it ever come, finds it and frees it.
   struct Wait {
     bool done = false;
-    bool connected = false;
+    GObjectPtr<GDBusConnection> bus;
     bool called = false;
     bool abandoned = false;
   };
@@ -36,7 +40,7 @@ bool sessionBusWithin(guint limitMs) {
           return;
         }
         pending->called = true;
-        pending->connected = static_cast<bool>(bus);
+        pending->bus = std::move(bus);
         pending->done = true;
       },
       wait);
@@ -53,19 +57,20 @@ bool sessionBusWithin(guint limitMs) {
   g_source_destroy(timer);
   g_source_unref(timer);
   g_main_context_pop_thread_default(context.get());
-  const bool connected = wait->connected;
+  GObjectPtr<GDBusConnection> bus = std::move(wait->bus);
   if (wait->called)
     delete wait;
   else
     wait->abandoned = true;
-  return connected;
+  return bus;
 }
 
 }  // namespace
 
 GObjectPtr<GtkApplication> registerApplication(const std::string& identifier) {
   if (!g_application_id_is_valid(identifier.c_str())) return {};
-  if (!sessionBusWithin(kBusWaitMs)) return {};
+  const GObjectPtr<GDBusConnection> bus = sessionBusWithin(kBusWaitMs);
+  if (!bus) return {};
   auto application =
       GObjectPtr<GtkApplication>::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   if (!g_application_register(G_APPLICATION(application.get()), nullptr, nullptr)) return {};
