@@ -46,8 +46,8 @@ struct WindowHandle {
   std::vector<WebKitContextMenuAction> keptMenuActions;
   /// Shown once the page has loaded (or after a delay); 0 when not waiting.
   guint showTimer = 0;
-  /// The picture of the page that the first frames show, while it is taken
-  /// and until the view has painted; cancelled with the window.
+  /// While the picture of the page for the first frames is taken and until the
+  /// view has painted over it (first_frames.cc); cancelled with the window.
   GObjectPtr<GCancellable> firstFrames;
 
   /// The content's size at text scale 1; a fixed-size window follows the
