@@ -1,9 +1,12 @@
 // Start-up benchmark: for zevrin and for a bare WebKitGTK program with the
 // engine's default settings showing the same files in a window of the same
 // size, launched alternately in one run:
-//   - the time from starting the program to its page's load event, and to its
+//   - the time from starting the program to its page's load event, to its
 //     window's first map (zevrin maps it once the page has loaded, so that it
-//     opens drawn; the bare program maps it at once);
+//     opens drawn; the bare program maps it at once), and to the first frame of
+//     the window that shows the page (read with ImageMagick's import from the
+//     map on, as fast as it takes them: the time a capture that shows the page
+//     began, so within one capture's time of the frame; their median is printed);
 //   - the proportional set size (PSS) of the whole process tree (the program and
 //     every process it started: the engine's web and network processes) once
 //     the page has loaded and drawn its first frames.
@@ -18,6 +21,7 @@ import {readdirSync, readFileSync} from "node:fs";
 import {join} from "node:path";
 
 import {buildDir, launch, sleep, sourceDir, startDisplay, visibleWindowsOf, waitFor} from "../tests/e2e/harness.mjs";
+import {screenshot, showsPage} from "../tests/e2e/screenshot.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");
@@ -70,6 +74,11 @@ function treePss(root) {
   return {total, parts};
 }
 
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
 // Both programs carry the engine's inspector so that both pay for it equally;
 // the load event's time is read from the page's own clock (epoch milliseconds).
 // The memory is read once the load event has run and two frames have been drawn.
@@ -77,12 +86,22 @@ function treePss(root) {
 // process exists, for both programs alike.
 async function measure(display, program, args) {
   const started = Date.now();
-  let mapped;
+  let mapped, shown;
+  const captures = [];
   const watch = (app) => {
-    mapped = waitFor(async () => (await visibleWindowsOf(display, app.child.pid)).length > 0 && Date.now(), {
-      interval: 20,
-      timeout: 60000,
-      what: "the window's map",
+    let id;
+    mapped = waitFor(async () => {
+      [id] = await visibleWindowsOf(display, app.child.pid);
+      return id !== undefined && Date.now();
+    }, {interval: 20, timeout: 60000, what: "the window's map"});
+    shown = mapped.then(async () => {
+      for (;;) {
+        const began = Date.now();
+        const frame = await screenshot(display, id).catch(() => null);
+        captures.push(Date.now() - began);
+        if (frame && showsPage(frame)) return began;
+        if (Date.now() - started > 60000) throw new Error("the page never showed");
+      }
     });
   };
   const app = await launch(display, program === null ? {started: watch} : {program, args, started: watch});
@@ -95,15 +114,19 @@ async function measure(display, program, args) {
   });
   const memory = treePss(app.child.pid);
   const map = await mapped;
+  const page = await shown;
   app.kill();
   await app.exited;
-  return {time: loaded - started, map: map - started, pss: memory.total, parts: memory.parts};
+  return {
+    time: loaded - started,
+    map: map - started,
+    page: page - started,
+    capture: median(captures),
+    pss: memory.total,
+    parts: memory.parts
+  };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 
 const display = await startDisplay();
 const results = {
@@ -127,6 +150,8 @@ const mib = (kib) => (kib / 1024).toFixed(1);
 const summary = (name) => ({
   time: median(results[name].map((r) => r.time)),
   map: median(results[name].map((r) => r.map)),
+  page: median(results[name].map((r) => r.page)),
+  capture: median(results[name].map((r) => r.capture)),
   pss: median(results[name].map((r) => r.pss)),
 });
 // Each process's median, by program name, to show where the memory goes.
@@ -141,11 +166,14 @@ const baseline = summary("bare");
 const timeRatio = zevrin.time / baseline.time;
 const pssRatio = zevrin.pss / baseline.pss;
 console.log(`medians over ${runs} alternating runs each:`);
-console.log(`                 start-up to load event   to first map   process tree PSS`);
-console.log(`  zevrin         ${String(zevrin.time).padStart(7)} ms ${String(zevrin.map).padStart(14)} ms ${
-    mib(zevrin.pss).padStart(15)} MiB`);
-console.log(`  bare WebKitGTK ${String(baseline.time).padStart(7)} ms ${String(baseline.map).padStart(14)} ms ${
-    mib(baseline.pss).padStart(15)} MiB`);
+console.log(`                 start-up to load event   to first map   to the page on screen   process tree PSS`);
+const row = (name, r) => console.log(`  ${name.padEnd(14)} ${String(r.time).padStart(7)} ms ${
+    String(r.map).padStart(14)} ms ${String(r.page).padStart(20)} ms ${mib(r.pss).padStart(15)} MiB`);
+row("zevrin", zevrin);
+row("bare WebKitGTK", baseline);
+console.log(
+    `  the page on screen, zevrin against bare: ${(zevrin.page / baseline.page).toFixed(3)}` +
+    ` (a capture takes ${zevrin.capture} ms for zevrin, ${baseline.capture} ms for bare)`);
 console.log(`  ratio          ${timeRatio.toFixed(3).padStart(10)} ${pssRatio.toFixed(3).padStart(38)}`);
 console.log(`  target         ${("<= " + TARGETS.time.toFixed(2)).padStart(10)} ${
     ("<= " + TARGETS.pss.toFixed(2)).padStart(38)}`);

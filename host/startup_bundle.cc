@@ -22,6 +22,11 @@ platform::WindowSettings mainWindow() {
   window.height = 600.0;
   window.resizable = false;
   window.center = false;
+  // Editing a count field and copying: nothing that puts into a count field what
+  // no count holds (an emoji, a Unicode control character, an input method's text).
+  using Item = platform::ContextMenuItem;
+  window.contextMenuItems = {Item::Cut,    Item::Copy,      Item::Paste,           Item::PasteAsPlainText,
+                             Item::Delete, Item::SelectAll, Item::CopyLinkLocation};
   return window;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/app_impl.h"
+#include "platform/app_registration.h"
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
 
@@ -10,6 +11,15 @@ namespace platform {
 namespace {
 
 [[noreturn]] void failSetup(const std::string& error) { abortWithDiagnostic("Failed to setup app: " + error); }
+
+bool isRemote(const App::Impl& impl) {
+  return impl.application && g_application_get_is_remote(G_APPLICATION(impl.application.get()));
+}
+
+// A later start asks this instance to come back to the user.
+void onActivate(GApplication*, gpointer data) {
+  for (auto& window : static_cast<App::Impl*>(data)->windows) presentWindow(*window);
+}
 
 }  // namespace
 
@@ -46,7 +56,11 @@ std::unique_ptr<App> Builder::build(StartupBundle bundle) {
   impl.setupHook = std::move(setup_);
   impl.commandHandler = std::move(commandHandler_);
   impl.loop.reset(g_main_loop_new(nullptr, FALSE));
-  if (!impl.bundle.settings.identifier.empty()) g_set_prgname(impl.bundle.settings.identifier.c_str());
+  const std::string& identifier = impl.bundle.settings.identifier;
+  if (!identifier.empty()) g_set_prgname(identifier.c_str());
+  impl.application = registerApplication(identifier);
+  if (impl.application && !isRemote(impl))
+    g_signal_connect(impl.application.get(), "activate", G_CALLBACK(onActivate), &impl);
 
   for (const Service& service : impl.services) {
     if (!service.setup) continue;
@@ -56,7 +70,7 @@ std::unique_ptr<App> Builder::build(StartupBundle bundle) {
   return app;
 }
 
-App::App() : impl_(std::make_unique<Impl>()) {}
+App::App() : impl_(std::make_unique<Impl>()) { impl_->app = this; }
 App::~App() = default;
 
 const StartupBundle& App::bundle() const noexcept { return impl_->bundle; }
@@ -84,6 +98,11 @@ bool App::announceNow(std::string_view windowLabel, std::string_view text) {
 }
 
 void App::run() {
+  // Another instance runs under the identifier: it is the one the user gets.
+  if (isRemote(*impl_)) {
+    activateRunningInstance(impl_->application.get());
+    cleanupAndExit(0);
+  }
   // The loop reports ready from its first turn: windows are created and the
   // setup hook runs there, before any user event is handled.
   g_idle_add_full(
@@ -92,7 +111,7 @@ void App::run() {
         auto& app = *static_cast<App*>(data);
         App::Impl& impl = *app.impl_;
         for (const WindowSettings& settings : impl.bundle.settings.windows)
-          if (settings.create) createWindow(app, impl, settings);
+          if (settings.create) createWindow(impl, settings);
         // The hook runs at most once: take it out of its slot first.
         SetupHook hook = std::exchange(impl.setupHook, nullptr);
         if (hook) {

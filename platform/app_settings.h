@@ -38,6 +38,9 @@ struct CarriedWindowOptions {
   std::optional<std::string> userAgent;
 };
 
+/// An item of the engine's right-click menu that a window's page may keep.
+enum class ContextMenuItem { Cut, Copy, Paste, PasteAsPlainText, Delete, SelectAll, CopyLinkLocation };
+
 /// One window to create, keyed by the platform's window-option names. Every
 /// field here takes effect (platform/window.cc); `carried` holds the rest.
 struct WindowSettings {
@@ -58,6 +61,11 @@ struct WindowSettings {
   bool alwaysOnBottom = false;
   bool skipTaskbar = false;
   std::optional<double> x, y;
+  /// The right-click menu items the page keeps; the engine's others (navigation,
+  /// reloading, new windows, downloads, images, inspection, inserting emoji or
+  /// control characters, input methods) are left out, and where none is left no
+  /// menu opens. Not a window option of its own: the platform's addition.
+  std::vector<ContextMenuItem> contextMenuItems;
   CarriedWindowOptions carried;
 };
 

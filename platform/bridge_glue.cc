@@ -14,7 +14,6 @@ namespace {
 using ReplyPtr = std::shared_ptr<WebKitScriptMessageReply>;
 
 struct Channel {
-  App* app;
   App::Impl* impl;
   std::string label;
 };
@@ -61,8 +60,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   std::shared_ptr<JSCContext> contextRef(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), GObjectUnref());
   Reply answer([reply, contextRef](ReplyValue result) { sendReply(reply.get(), contextRef.get(), result); });
 
-  App& app = *channel.app;
   App::Impl& impl = *channel.impl;
+  App& app = *impl.app;
   DispatchTargets targets{impl.bundle.permissions,
                           [&](std::string_view serviceName, const std::string& name, PageCommand& call) {
                             for (Service& service : impl.services)
@@ -79,7 +78,7 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 
 }  // namespace
 
-void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager, const std::string& label) {
+void installBridge(App::Impl& impl, WebKitUserContentManager* manager, const std::string& label) {
   if (!impl.bundle.settings.globalBridgeInjection) return;
   addScript(manager, bridgeScript(impl.bridgeKey));
   for (const Service& service : impl.services) addScript(manager, service.pageScript);
@@ -89,7 +88,7 @@ void installBridge(App& app, App::Impl& impl, WebKitUserContentManager* manager,
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channelName.c_str(), nullptr);
   std::string signal = "script-message-with-reply-received::" + channelName;
   g_signal_connect_data(
-      manager, signal.c_str(), G_CALLBACK(onMessage), new Channel{&app, &impl, label},
+      manager, signal.c_str(), G_CALLBACK(onMessage), new Channel{&impl, label},
       [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags(0));
 }
 

@@ -17,7 +17,6 @@ GdkModifierType toGdkModifiers(unsigned modifiers) {
 }
 
 struct Activation {
-  App* app;
   App::Impl* impl;
   std::string id;
 };
@@ -27,7 +26,7 @@ void onItemActivated(GtkMenuItem*, gpointer data) {
   MenuEvent event{activation.id};
   // Listeners may be added while one runs; iterate over a stable copy.
   auto listeners = activation.impl->menuListeners;
-  for (auto& listener : listeners) listener(*activation.app, event);
+  for (auto& listener : listeners) listener(*activation.impl->app, event);
 }
 
 }  // namespace
@@ -44,7 +43,9 @@ GtkWidget* newGtkMenuItem(const MenuItem& item, GtkAccelGroup* accelGroup) {
   return widget;
 }
 
-GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup) {
+namespace {
+
+GtkWidget* buildGtkMenuBar(App::Impl& impl, const MenuBar& menu, GtkAccelGroup* accelGroup) {
   GtkWidget* bar = gtk_menu_bar_new();
   for (const Submenu& submenu : menu.submenus) {
     GtkWidget* top = gtk_menu_item_new_with_label(submenu.text.c_str());
@@ -54,7 +55,7 @@ GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAc
     for (const MenuItem& item : submenu.items) {
       GtkWidget* widget = newGtkMenuItem(item, accelGroup);
       g_signal_connect_data(
-          widget, "activate", G_CALLBACK(onItemActivated), new Activation{&app, &impl, item.id},
+          widget, "activate", G_CALLBACK(onItemActivated), new Activation{&impl, item.id},
           [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
       gtk_menu_shell_append(GTK_MENU_SHELL(items), widget);
     }
@@ -64,26 +65,20 @@ GtkWidget* buildGtkMenuBar(App& app, App::Impl& impl, const MenuBar& menu, GtkAc
   return bar;
 }
 
+}  // namespace
+
+void showMenuBar(WindowHandle& window, const MenuBar& menu) {
+  // A window shows one menu bar: the application-wide menu's latest.
+  if (window.menuBar) gtk_widget_destroy(window.menuBar);
+  window.menuBar = buildGtkMenuBar(*window.impl, menu, window.accelGroup.get());
+  gtk_box_pack_start(window.box, window.menuBar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(window.box, window.menuBar, 0);
+  gtk_widget_show_all(window.menuBar);
+}
+
 void App::setMenu(MenuBar menu) {
-  Impl& impl = *impl_;
-  // An earlier application-wide menu leaves every window that shows it.
-  if (impl.appMenu) {
-    for (auto& handle : impl.windows) {
-      if (!handle->showsAppMenu || !handle->menuBar) continue;
-      gtk_widget_destroy(handle->menuBar);
-      handle->menuBar = nullptr;
-      handle->showsAppMenu = false;
-    }
-  }
-  impl.appMenu = std::move(menu);
-  for (auto& handle : impl.windows) {
-    if (handle->menuBar && !handle->showsAppMenu) continue;
-    handle->menuBar = buildGtkMenuBar(*this, impl, *impl.appMenu, handle->accelGroup.get());
-    gtk_box_pack_start(handle->box, handle->menuBar, FALSE, FALSE, 0);
-    gtk_box_reorder_child(handle->box, handle->menuBar, 0);
-    gtk_widget_show_all(handle->menuBar);
-    handle->showsAppMenu = true;
-  }
+  impl_->appMenu = std::move(menu);
+  for (auto& handle : impl_->windows) showMenuBar(*handle, *impl_->appMenu);
 }
 
 }  // namespace platform

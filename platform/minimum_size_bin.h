@@ -1,5 +1,6 @@
 #pragma once
-// A container that asks for no more room than its child's minimum.
+// A container that asks for no more room than its child's minimum, and can
+// hold a picture beneath its child.
 
 #include <gtk/gtk.h>
 
@@ -11,5 +12,9 @@ namespace platform {
 /// cannot be resized, mapped after the page has loaded); inside this bin the
 /// window keeps the size it was given. Floating reference, as gtk_*_new.
 GtkWidget* minimumSizeBinNew();
+
+/// Draws `picture` (at the bin's top left) beneath the child, which covers it
+/// wherever it draws; null takes it away. The bin holds its own reference.
+void minimumSizeBinSetPicture(GtkWidget* bin, cairo_surface_t* picture);
 
 }  // namespace platform

@@ -2,8 +2,11 @@
 // leave its start page, open windows, download, offer browser menu items, or stay
 // frozen on a page whose process has ended.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/app_impl.h"
 #include "platform/fatal.h"
@@ -14,7 +17,7 @@ namespace {
 
 // The start page is the only document the view shows: a navigation goes through
 // only as the host's own load of it (at start, and after a web-process end). Any
-// other would replace the page and every count on it, or, off the origin, hand the
+// other would replace the page and all the user has done in it, or, off the origin, hand the
 // bridge and its key to another page: a dropped link, file or image (even one of
 // the page's own URLs), a script's location change, a reload. Links leave through
 // the host's commands. A response the view cannot show would become a download:
@@ -42,28 +45,31 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
   return FALSE;
 }
 
-// Editing a field and copying are all that a menu offers here: nothing that
-// navigates, reloads, opens a window, downloads, shows an image or inspects, and
-// nothing that puts into a count field what no count holds (an emoji, a Unicode
-// control character, an input method's text).
-bool keepsMenuAction(WebKitContextMenuAction action) {
-  switch (action) {
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
-    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
-    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
-    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
-    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
-    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
-      return true;
-    default:
-      return false;
-  }
+constexpr std::pair<ContextMenuItem, WebKitContextMenuAction> kEngineActions[] = {
+    {ContextMenuItem::Cut, WEBKIT_CONTEXT_MENU_ACTION_CUT},
+    {ContextMenuItem::Copy, WEBKIT_CONTEXT_MENU_ACTION_COPY},
+    {ContextMenuItem::Paste, WEBKIT_CONTEXT_MENU_ACTION_PASTE},
+    {ContextMenuItem::PasteAsPlainText, WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT},
+    {ContextMenuItem::Delete, WEBKIT_CONTEXT_MENU_ACTION_DELETE},
+    {ContextMenuItem::SelectAll, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL},
+    {ContextMenuItem::CopyLinkLocation, WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD},
+};
+
+WebKitContextMenuAction engineAction(ContextMenuItem item) {
+  for (const auto& [kept, action] : kEngineActions)
+    if (kept == item) return action;
+  return WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION;
 }
 
-/// Leaves only the kept items, with a separator only between two of them where
-/// the engine had one. TRUE (no menu at all) when nothing is left.
-gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+/// Leaves only the items the window's settings keep, with a separator only
+/// between two of them where the engine had one; a browser's items (navigating,
+/// reloading, opening windows, downloading, showing images, inspecting) are
+/// never among them. TRUE (no menu at all) when nothing is left.
+gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+  const auto& kept = static_cast<const WindowHandle*>(data)->keptMenuActions;
+  auto keeps = [&](WebKitContextMenuAction action) {
+    return action != WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION && std::find(kept.begin(), kept.end(), action) != kept.end();
+  };
   bool anyKept = false;
   WebKitContextMenuItem* pendingSeparator = nullptr;
   // Removing an item releases it: walk a copy of the list, holding each item.
@@ -78,7 +84,7 @@ gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
       } else {
         pendingSeparator = item;
       }
-    } else if (keepsMenuAction(webkit_context_menu_item_get_stock_action(item))) {
+    } else if (keeps(webkit_context_menu_item_get_stock_action(item))) {
       anyKept = true;
       pendingSeparator = nullptr;
     } else {
@@ -160,10 +166,12 @@ void onWebProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason,
 
 }  // namespace
 
-void guardWebView(WindowHandle& window, WebKitWebContext* context) {
+void guardWebView(WindowHandle& window, WebKitWebContext* context, const std::vector<ContextMenuItem>& menuItems) {
   WebKitWebView* webView = window.webView.get();
+  window.keptMenuActions.clear();
+  for (ContextMenuItem item : menuItems) window.keptMenuActions.push_back(engineAction(item));
   g_signal_connect(webView, "decide-policy", G_CALLBACK(decidePolicy), &window);
-  g_signal_connect(webView, "context-menu", G_CALLBACK(trimContextMenu), nullptr);
+  g_signal_connect(webView, "context-menu", G_CALLBACK(trimContextMenu), &window);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);
   g_signal_connect(webView, "load-changed", G_CALLBACK(onLoadChanged), &window);
   g_signal_connect(webView, "load-failed", G_CALLBACK(onLoadFailed), &window);

@@ -57,7 +57,10 @@ void showWhenLoaded(WindowHandle& handle) {
 
 WindowHandle::~WindowHandle() {
   if (showTimer) g_source_remove(showTimer);
+  if (firstFrames) g_cancellable_cancel(firstFrames.get());
+  if (textScaleHandler) g_signal_handler_disconnect(settings, textScaleHandler);
   if (webView) g_signal_handlers_disconnect_by_data(webView.get(), this);
+  if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
 }
 
 void loadStartPage(WindowHandle& window) {
@@ -65,13 +68,14 @@ void loadStartPage(WindowHandle& window) {
   webkit_web_view_load_uri(window.webView.get(), window.startUrl.c_str());
 }
 
-void showWindow(WindowHandle& window) {
-  if (window.showTimer == 0) return;
-  g_source_remove(std::exchange(window.showTimer, 0));
-  gtk_widget_show(GTK_WIDGET(window.window.get()));
+void presentWindow(WindowHandle& window) {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window.window.get()))) return;
+  // GDK_CURRENT_TIME stands for the time of the activating start's startup id,
+  // which GTK has taken from the activation (the user's last event without one).
+  gtk_window_present_with_time(window.window.get(), GDK_CURRENT_TIME);
 }
 
-WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& settings) {
+WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   auto handle = std::make_unique<WindowHandle>(impl);
   handle->label = settings.label;
 
@@ -79,7 +83,6 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   handle->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(window));
   GtkWindow* gtkWindow = handle->window.get();
   gtk_window_set_title(gtkWindow, settings.title.c_str());
-  gtk_window_set_default_size(gtkWindow, toPixels(settings.width), toPixels(settings.height));
   gtk_window_set_resizable(gtkWindow, settings.resizable);
   gtk_window_set_decorated(gtkWindow, settings.decorations);
   gtk_window_set_deletable(gtkWindow, settings.closable);
@@ -90,18 +93,18 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   if (settings.center) gtk_window_set_position(gtkWindow, GTK_WIN_POS_CENTER);
   if (settings.x && settings.y) gtk_window_move(gtkWindow, toPixels(*settings.x), toPixels(*settings.y));
   setIcon(gtkWindow, impl.bundle.defaultWindowIcon);
+  // The desktop ties the window to the application registered under the identifier.
+  if (impl.application) gtk_window_set_application(gtkWindow, impl.application.get());
 
   handle->accelGroup = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
   gtk_window_add_accel_group(gtkWindow, handle->accelGroup.get());
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
-  if (!settings.resizable) {
-    // A window that cannot be resized takes its size from its content's request. The request
-    // is the content's, so that client-side decorations (Wayland) come around it, as an X11
-    // window manager's frame does, instead of being cut from it.
-    gtk_widget_set_size_request(GTK_WIDGET(handle->box), toPixels(settings.width), toPixels(settings.height));
-  }
+  handle->width = settings.width;
+  handle->height = settings.height;
+  handle->fixedSize = !settings.resizable;
+  followTextScale(*handle);
 
   // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
@@ -109,7 +112,7 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   const ContentSource& content = impl.bundle.content;
   const std::string& origin = content.origin;
   if (content.registerOn) content.registerOn(context.get());
-  installBridge(app, impl, manager.get(), settings.label);
+  installBridge(impl, manager.get(), settings.label);
 
   auto* webView = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", manager.get(), nullptr));
@@ -121,9 +124,9 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   handle->startUrl = origin + "/" + settings.url;
-  guardWebView(*handle, context.get());
+  guardWebView(*handle, context.get(), settings.contextMenuItems);
   // The page's height is not the window's: the view takes the room it is given.
-  GtkWidget* viewRoom = minimumSizeBinNew();
+  GtkWidget* viewRoom = handle->viewRoom = minimumSizeBinNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), viewRoom);
@@ -143,12 +146,7 @@ WindowHandle& createWindow(App& app, App::Impl& impl, const WindowSettings& sett
   impl.windows.push_back(std::move(handle));
   WindowHandle& created = *impl.windows.back();
   // A menu set before this window existed shows here too.
-  if (impl.appMenu) {
-    created.menuBar = buildGtkMenuBar(app, impl, *impl.appMenu, created.accelGroup.get());
-    gtk_box_pack_start(created.box, created.menuBar, FALSE, FALSE, 0);
-    gtk_widget_show_all(created.menuBar);
-    created.showsAppMenu = true;
-  }
+  if (impl.appMenu) showMenuBar(created, *impl.appMenu);
   return created;
 }
 

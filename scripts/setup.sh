@@ -17,7 +17,7 @@ if [ "$mode" = test ]; then
     xvfb xauth xdotool x11-utils weston
     desktop-file-utils appstream lintian devscripts
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick
-    xclip orca speech-dispatcher espeak-ng openbox libglib2.0-bin
+    xclip orca speech-dispatcher espeak-ng openbox libglib2.0-bin xsettingsd
   )
 fi
 

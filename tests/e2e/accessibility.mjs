@@ -2,6 +2,9 @@
 // AT-SPI over a D-Bus session bus of the test's own, read with python3-gi.
 
 import {execFile, spawn} from "node:child_process";
+import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
 import {promisify} from "node:util";
 
 const run = promisify(execFile);
@@ -44,16 +47,37 @@ apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
 print(json.dumps([describe(a) for a in apps if a is not None and a.get_process_id() == int(sys.argv[1])]))
 `;
 
+// A session bus that starts no service on demand.
+const PLAIN_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
 /// A D-Bus session bus of our own: a program launched with `env` set to
 /// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
 /// accessibility tree there, where accessibleTree reads it. The services the
 /// bus starts on demand (the accessibility bus among them) inherit `env`.
-export async function startSessionBus({env = process.env} = {}) {
-  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+/// With `services` false it starts none: no accessibility bus, whose launcher
+/// would leave its address on the X display's root window once it ends.
+export async function startSessionBus({env = process.env, services = true} = {}) {
+  const folder = services ? null : mkdtempSync(join(tmpdir(), "zevrin-bus-"));
+  const config = folder ? ["--config-file", join(folder, "bus.conf")] : ["--session"];
+  if (folder) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
+  const daemon = spawn("dbus-daemon", [...config, "--nofork", "--print-address=1"], {
     env,
     stdio: ["ignore", "pipe", "ignore"],
   });
   const ended = new Promise((resolve) => daemon.once("exit", resolve));
+  if (folder) ended.then(() => rmSync(folder, {recursive: true, force: true}));
   let printed = "";
   const address = await new Promise((resolve, reject) => {
     daemon.once("exit", () => reject(new Error("dbus-daemon ended")));

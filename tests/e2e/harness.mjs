@@ -12,6 +12,8 @@ import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
 import {promisify} from "node:util";
 
+import {startSessionBus} from "./accessibility.mjs";
+
 const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = join(here, "..", "..");
@@ -35,8 +37,9 @@ export async function waitFor(condition, {timeout = 15000, interval = 50, what =
 /// itself, so that test files and benchmarks running side by side never meet.
 /// It never resets when its last client leaves, so that a program started
 /// just after another has ended finds it open.
-export async function startDisplay() {
-  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"], {
+/// `screen` is the screen's size, e.g. "800x700".
+export async function startDisplay({screen = "1280x1024"} = {}) {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   const number = await new Promise((resolve, reject) => {
@@ -53,6 +56,67 @@ export async function startDisplay() {
     async stop() {
       server.kill("SIGTERM");
       await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once("exit", resolve)));
+    },
+  };
+}
+
+/// A window manager (openbox) on `display`, for what a desktop does to windows:
+/// frames, the active window, minimizing and restoring.
+export async function startWindowManager(display) {
+  const env = {...process.env, DISPLAY: display};
+  const manager = spawn("openbox", ["--sm-disable"], {env, stdio: "ignore"});
+  const ended = new Promise((resolve) => manager.once("exit", resolve));
+  await waitFor(
+      async () => {
+        if (manager.exitCode !== null) throw new Error("openbox ended at start-up");
+        return (await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {env})).stdout.includes("window id");
+      },
+      {what: "the window manager"},
+  );
+  return {
+    /// The root window's _NET_ACTIVE_WINDOW, as a decimal window id like xdotool's ("0" for none).
+    async activeWindow() {
+      const {stdout} = await run("xprop", ["-root", "-notype", "_NET_ACTIVE_WINDOW"], {env});
+      const match = /window id # (0x[0-9a-f]+)/.exec(stdout);
+      return match ? String(parseInt(match[1], 16)) : "0";
+    },
+    async stop() {
+      if (manager.exitCode === null) manager.kill("SIGTERM");
+      await ended;
+    },
+  };
+}
+
+/// An XSETTINGS manager (xsettingsd) on `display` that sets the desktop's text
+/// scale as a desktop session's settings daemon does: Xft/DPI, 96 dpi times
+/// the scale, in 1/1024 dpi. `setScale` rewrites its file and has it read again.
+export async function startTextScale(display, scale = 1) {
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-xsettings-"));
+  const file = join(folder, "xsettingsd.conf");
+  const write = (value) => writeFileSync(file, `Xft/DPI ${Math.round(96 * 1024 * value)}\n`);
+  write(scale);
+  const env = {...process.env, DISPLAY: display};
+  const daemon = spawn("xsettingsd", ["-c", file], {env, stdio: ["ignore", "ignore", "pipe"]});
+  const ended = new Promise((resolve) => daemon.once("exit", resolve));
+  let said = "";
+  daemon.stderr.on("data", (chunk) => (said += chunk));
+  // It serves once it owns the screen's settings selection, and says so.
+  await waitFor(
+      () => {
+        if (daemon.exitCode !== null) throw new Error(`xsettingsd ended at start-up: ${said}`);
+        return said.includes("Took ownership of selection");
+      },
+      {what: "the XSETTINGS manager"},
+  );
+  return {
+    setScale(value) {
+      write(value);
+      daemon.kill("SIGHUP");
+    },
+    async stop() {
+      if (daemon.exitCode === null) daemon.kill("SIGTERM");
+      await ended;
+      rmSync(folder, {recursive: true, force: true});
     },
   };
 }
@@ -199,19 +263,27 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 /// With `connect` false the inspector is served but not asked until the test calls `connect()`.
 /// A variable that `env` sets to null is left out of the program's environment.
 /// `started`, if given, is called with the RunningApp as soon as the process exists.
+/// Unless `env` names DBUS_SESSION_BUS_ADDRESS, each run gets a session bus of its
+/// own, ended with it: two programs running side by side are two sessions, each
+/// with its own instance, as they were before the program registered its
+/// identifier; a test of one session passes one bus to both. That bus starts no
+/// services, the accessibility bus among them, as the program's run had none before.
 export async function launch(
     display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started} = {}) {
   const port = await freePort();
+  const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
   const environment = {
     ...process.env,
     DISPLAY: display,
     NO_AT_BRIDGE: "1",
     ...(inspect ? {WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`} : {}),
+    ...(bus ? {DBUS_SESSION_BUS_ADDRESS: bus.address} : {}),
     ...env,
   };
   for (const [name, value] of Object.entries(environment))
     if (value === null) delete environment[name];
   const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
+  if (bus) child.once("exit", () => bus.stop());
   const app = new RunningApp(child, display, port);
   started?.(app);
   if (connect) await app.connect();

@@ -18,3 +18,17 @@ export async function screenshot(display, id) {
   const pixels = ppm.subarray(header[0].length);
   return {width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)]};
 }
+
+// The page's header bar, drawn across the whole width at the top of the page.
+const HEADER = [72, 60, 50];
+
+/// Whether the frame shows the counter's page: some row of it is the page's
+/// header bar from edge to edge.
+export function showsPage(frame) {
+  for (let y = 0; y < frame.height; y++) {
+    let x = 0;
+    while (x < frame.width && frame.at(x, y).join() === HEADER.join()) x++;
+    if (x === frame.width) return true;
+  }
+  return false;
+}

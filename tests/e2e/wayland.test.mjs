@@ -11,6 +11,7 @@ import {readdirSync} from "node:fs";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
+import {startSessionBus} from "./accessibility.mjs";
 import {buildDir, launch, startCompositor, waitFor} from "./harness.mjs";
 
 const TITLE = "සෙව්රින්";
@@ -76,5 +77,36 @@ describe("on a Wayland compositor", () => {
     const desktopId = DESKTOP_FILES[0].slice(0, -".desktop".length);
     const ids = requests(app.stderr, "xdg_toplevel", "set_app_id");
     assert.deepEqual(new Set(ids.map((id) => id.args)), new Set([JSON.stringify(desktopId)]));
+  });
+});
+
+// weston 10 offers neither xdg-activation nor GTK's shell protocol, so how the
+// running window is raised there is not seen; that the start hands over is.
+describe("a second start on the compositor, in the same session", () => {
+  let compositor, bus, first;
+
+  before(async () => {
+    compositor = await startCompositor();
+    bus = await startSessionBus({services: false});
+    first = await launch(null, {env: {...compositor.env, DBUS_SESSION_BUS_ADDRESS: bus.address}});
+  });
+
+  after(async () => {
+    first?.kill();
+    await first?.exited;
+    await bus?.stop();
+    await compositor?.stop();
+  });
+
+  test("ends with status 0 without a surface of its own, and the first runs on", async () => {
+    const second = await launch(null, {
+      inspect: false,
+      env: {...compositor.env, DBUS_SESSION_BUS_ADDRESS: bus.address, WAYLAND_DEBUG: "client"},
+    });
+    assert.deepEqual(await second.exit(), {code: 0, signal: null});
+    assert.deepEqual(requests(second.stderr, "wl_compositor", "create_surface"), [], "no surface");
+    assert.deepEqual(requests(second.stderr, "xdg_surface", "get_toplevel"), [], "no top-level");
+    assert.equal(first.child.exitCode, null, "the first still runs");
+    assert.equal(await first.evaluate("document.readyState"), "complete", "and answers");
   });
 });

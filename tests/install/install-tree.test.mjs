@@ -151,6 +151,9 @@ describe("installed under /usr", () => {
       ["Terminal", "false"],
       ["StartupNotify", "true"],
       ["StartupWMClass", appId],
+      // One main window: the shell offers no "New Window" (the older key; Debian 12's
+      // desktop-file-validate refuses the standard SingleMainWindow).
+      ["X-GNOME-SingleWindow", "true"],
     ];
     for (const [key, value] of keys) {
       it(`has ${key}=${value}`, () => assert.equal(entry().get(key), value));

@@ -1,0 +1,82 @@
+// A window's size follows the desktop's text scale. The engine zooms its page
+// by that scale, so a window that kept the size its page was laid out for at
+// scale 1 would show a narrower page that no longer fits: 600 × 600 at 1.25
+// shows a 480 CSS px page whose end lies below the window's edge.
+
+#include <gdk/gdk.h>
+
+#include "platform/app_impl.h"
+#include "platform/window_size.h"
+
+namespace platform {
+namespace {
+
+double textScale(GtkSettings* settings) {
+  int xftDpi = 0;
+  g_object_get(settings, "gtk-xft-dpi", &xftDpi, nullptr);
+  return textScaleFromXftDpi(xftDpi);
+}
+
+// The monitor's work area less what the window manager (or GTK, as client-side
+// decorations) puts around the content, known once the window has been mapped.
+PixelSize roomFor(const WindowHandle& handle) {
+  GtkWidget* widget = GTK_WIDGET(handle.window.get());
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.width - handle.decorations.width, area.height - handle.decorations.height};
+}
+
+void fitWindow(WindowHandle& handle) {
+  const PixelSize size = scaledContentSize(handle.width, handle.height, textScale(handle.settings), roomFor(handle));
+  GtkWindow* window = handle.window.get();
+  if (!handle.fixedSize) {
+    gtk_window_set_default_size(window, size.width, size.height);
+    return;
+  }
+  // A window that cannot be resized takes its size from its content's request. The request
+  // is the content's, so that client-side decorations (Wayland) come around it, as an X11
+  // window manager's frame does, instead of being cut from it.
+  GtkWidget* content = GTK_WIDGET(handle.box);
+  int width = 0, height = 0;
+  gtk_widget_get_size_request(content, &width, &height);
+  if (width == size.width && height == size.height) return;
+  gtk_widget_set_size_request(content, size.width, size.height);
+  gtk_window_set_default_size(window, size.width, size.height);
+  // It grows with a larger request on its own, but keeps a larger size until asked for less.
+  if (size.width < width || size.height < height) gtk_window_resize(window, 1, 1);
+}
+
+void onTextScaleChanged(GObject*, GParamSpec*, gpointer data) { fitWindow(*static_cast<WindowHandle*>(data)); }
+
+// Mapped, the window has its frame. Measured then, while the window has the
+// size it asked for: during a later resize the frame and the content are seen
+// at different moments.
+gboolean onMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto& handle = *static_cast<WindowHandle*>(data);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(surface, &frame);
+  handle.decorations = {frame.width - gdk_window_get_width(surface), frame.height - gdk_window_get_height(surface)};
+  fitWindow(handle);
+  return FALSE;
+}
+
+}  // namespace
+
+void followTextScale(WindowHandle& handle) {
+  GtkWidget* window = GTK_WIDGET(handle.window.get());
+  handle.settings = gtk_widget_get_settings(window);
+  fitWindow(handle);
+  if (!handle.fixedSize) return;
+  handle.textScaleHandler =
+      g_signal_connect(handle.settings, "notify::gtk-xft-dpi", G_CALLBACK(onTextScaleChanged), &handle);
+  g_signal_connect(window, "map-event", G_CALLBACK(onMapped), &handle);
+}
+
+}  // namespace platform
