@@ -1,6 +1,7 @@
 #pragma once
 // Owning holders for the web engine's and libsoup's reference-counted boxed
-// types, which are not GObjects (those are in gobject_ptr.h).
+// types, and the cairo surfaces the engine's snapshots come as, which are not
+// GObjects (those are in gobject_ptr.h).
 
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -13,6 +14,11 @@ struct SoupHeadersUnref {
   void operator()(SoupMessageHeaders* headers) const noexcept { soup_message_headers_unref(headers); }
 };
 using SoupHeadersPtr = std::unique_ptr<SoupMessageHeaders, SoupHeadersUnref>;
+
+struct CairoSurfaceDestroy {
+  void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+};
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDestroy>;
 
 /// For the shared_ptr that every copy of a page call's reply holds (bridge_glue.cc).
 struct ScriptMessageReplyUnref {

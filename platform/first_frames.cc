@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/app_impl.h"
+#include "platform/engine_ptr.h"
 #include "platform/minimum_size_bin.h"
 
 namespace platform {
@@ -36,17 +37,11 @@ void onPagePainted(GObject* view, GAsyncResult* result, gpointer data) {
 
 void onPictureTaken(GObject* view, GAsyncResult* result, gpointer data) {
   GError* raw = nullptr;
-  cairo_surface_t* picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &raw);
+  const CairoSurfacePtr picture(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &raw));
   const GErrorPtr error(raw);
-  if (cancelled(error.get())) {
-    if (picture) cairo_surface_destroy(picture);
-    return;
-  }
+  if (cancelled(error.get())) return;
   auto& window = *static_cast<WindowHandle*>(data);
-  if (picture) {
-    minimumSizeBinSetPicture(window.viewRoom, picture);
-    cairo_surface_destroy(picture);
-  }
+  if (picture) minimumSizeBinSetPicture(window.viewRoom, picture.get());
   gtk_widget_show(GTK_WIDGET(window.window.get()));
   if (!picture) {
     window.firstFrames.reset();
