@@ -152,8 +152,13 @@ class FakeElement extends FakeNode {
     this._document._selection = this;
   }
   focus() {
-    if (this._document.activeElement === this) return;
+    const previous = this._document.activeElement;
+    if (previous === this) return;
     this._document.activeElement = this;
+    if (previous !== this._document.body) {
+      fire(previous, "blur");
+      fire(previous, "focusout");
+    }
     fire(this, "focus");
     fire(this, "focusin");
   }
@@ -244,8 +249,8 @@ export class FakeDocument {
 }
 
 // Fires an event at `target` the way the engine would for these event types:
-// capturing listeners from the top down, then the target's, then `focus` stops
-// while the others (`focusin` too) bubble to the document; a disabled control gets no click at
+// capturing listeners from the top down, then the target's, then `focus` and `blur` stop
+// while the others (`focusin` and `focusout` too) bubble to the document; a disabled control gets no click at
 // all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
@@ -265,11 +270,11 @@ export function fire(target, type, fields = {}) {
   if (type === "click" && target.disabled === true) return event;
   const ancestors = [];  // nearest first, up to the document
   for (let node = target.parentNode; node; node = node.parentNode) ancestors.push(node);
-  if (ancestors.at(-1) === target._document.body) ancestors.push(target._document);
+  if ((ancestors.at(-1) ?? target) === target._document.body) ancestors.push(target._document);
   const phases = [
     ...[...ancestors].reverse().map((node) => [node, (listener) => listener.capture]),
     [target, () => true],
-    ...(type === "focus" ? [] : ancestors.map((node) => [node, (listener) => !listener.capture])),
+    ...(type === "focus" || type === "blur" ? [] : ancestors.map((node) => [node, (listener) => !listener.capture])),
   ];
   for (const [node, takes] of phases) {
     event.currentTarget = node;

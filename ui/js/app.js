@@ -17,11 +17,23 @@ var PageApp = (function() {
 
   const denominationAmount = (denomination) => noteValues[denomination];
 
-  // Model: {denominations: [{denomination, count}, ...]}, six pairs in display order.
+  // Model: {denominations, history, editing}.
+  // - denominations: [{denomination, count}, ...], six pairs in display order.
+  // - history: {past, future}, the steps that can be undone and redone, latest
+  //   last. A step is {denominations, denomination}: the counts it goes back (or
+  //   forward) to and the denomination whose field it changed.
+  // - editing: null, or {denomination, step} while a count field has focus; its
+  //   typing is one step, recorded (`step`) at its first change of the counts.
+  const emptyHistory = Object.freeze({past: Object.freeze([]), future: Object.freeze([])});
   const initialState = Object.freeze({
     denominations:
         Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
+    history: emptyHistory,
+    editing: null,
   });
+
+  // How many steps can be undone; older ones are forgotten.
+  const historyDepth = 1000;
 
   const setDenominationCount = (denomination, count, pair) =>
       pair.denomination === denomination ? {denomination, count} : pair;
@@ -59,9 +71,13 @@ var PageApp = (function() {
   /// text; anywhere else only digits can go in, and only into a count text or a
   /// sign (nothing put into the exponent form of a count from 10^21 up reads as a
   /// count). A paste is taken whole or not at all.
+  /// A typed "-" beside the digits of a positive count is let in ("sign"), as a
+  /// number field takes a sign put before its digits: where it lands is seen
+  /// only once it is in, and anywhere but before the digits it is taken back.
   function insertionOutcome(shown, inserted, {wholeSelected, pasted}) {
     if (wholeSelected) return countText.test(inserted) || inserted === "-" ? "insert" : "refuse";
     if (pasted && shown === "0") return countText.test(inserted) ? "replace" : "refuse";
+    if (!pasted && inserted === "-") return digits.test(shown) && shown !== "0" ? "sign" : "refuse";
     const intoCount = countText.test(shown) || shown === "-";
     return intoCount && digits.test(inserted) ? "insert" : "refuse";
   }
@@ -81,14 +97,20 @@ var PageApp = (function() {
 
   const isPaste = (event) => event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop";
 
+  // The fields where a sign was let in beside digits (insertionOutcome's "sign"),
+  // from its beforeinput to its input event.
+  const signsBesideDigits = new WeakSet();
+
   // The text a field holds after an edit, for CountChange. Where the engine reads
   // nothing, a lone sign (typed first, or left by deleting the digits after it) is
   // passed on as "-": no count, and the field keeps it. Any other text it cannot
-  // read (a digit that went in before the sign, where the page cannot see the
-  // caret, or an input method's letter) is taken back: the count stays.
+  // read (a digit that went in before the sign or a sign after a digit, where the
+  // page cannot see the caret, or an input method's letter) is taken back: the
+  // count stays.
   function editedText(field, count, event) {
+    const besideDigits = signsBesideDigits.delete(field);
     if (!holdsLoneSign(field)) return field.value;
-    const leftSign = event.inputType?.startsWith("delete") || insertedText(event) === "-";
+    const leftSign = !besideDigits && (event.inputType?.startsWith("delete") || insertedText(event) === "-");
     return leftSign ? "-" : String(count);
   }
 
@@ -97,6 +119,61 @@ var PageApp = (function() {
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
   const SelectContent = (amount) => ({kind: "SelectContent", amount});
   const ClearAll = Object.freeze({kind: "ClearAll"});
+  const Undo = Object.freeze({kind: "Undo"});
+  const Redo = Object.freeze({kind: "Redo"});
+  const EnterField = (denomination) => ({kind: "EnterField", denomination});
+  const LeaveField = (denomination) => ({kind: "LeaveField", denomination});
+
+  const sameCounts = (a, b) => a.every((pair, i) => pair.count === b[i].count);
+
+  // The model with new counts, changed in `denomination`'s field (the first for
+  // Clear all). A change is a step of its own, except that the typing in the field
+  // that has focus is one step from its first change until the field is left. A
+  // step drops the steps that could be redone. Counts that stay as they were
+  // (a 0 typed over 0, "-0") make no step.
+  function changeCounts(model, denominations, denomination) {
+    if (sameCounts(model.denominations, denominations)) return {...model, denominations};
+    const {past} = model.history;
+    const editing = model.editing;
+    const typing = editing !== null && editing.denomination === denomination;
+    if (typing && editing.step !== null && past.at(-1) === editing.step)
+      return {...model, denominations, history: {past, future: emptyHistory.future}};
+    const step = {denominations: model.denominations, denomination};
+    return {
+      denominations,
+      history: {past: [...past.slice(1 - historyDepth), step], future: emptyHistory.future},
+      editing: typing ? {denomination, step} : editing,
+    };
+  }
+
+  // Takes the latest step off `from` and puts the counts it replaces on `to`;
+  // the focus goes to the field that changed, its text selected. Typing after it
+  // is a new step.
+  function travel(model, from, to) {
+    const steps = model.history[from];
+    if (steps.length === 0) return [model, null];
+    const step = steps.at(-1);
+    const history = {
+      [from]: steps.slice(0, -1),
+      [to]: [...model.history[to], {denominations: model.denominations, denomination: step.denomination}],
+    };
+    const editing = model.editing && {denomination: model.editing.denomination, step: null};
+    return [
+      {denominations: step.denominations, history, editing},
+      {port: "focusInput", value: denominationAmount(step.denomination)}
+    ];
+  }
+
+  // A field left with its typing undone by hand (back to the count it had on
+  // arrival) leaves no step that would change nothing.
+  function leaveField(model, denomination) {
+    const editing = model.editing;
+    if (editing === null || editing.denomination !== denomination) return model;
+    const {past, future} = model.history;
+    const unchanged = editing.step !== null && past.at(-1) === editing.step &&
+        sameCounts(editing.step.denominations, model.denominations);
+    return {...model, history: unchanged ? {past: past.slice(0, -1), future} : model.history, editing: null};
+  }
 
   // update(message, model) -> [model, command]; a command is null or {port, value}.
   function update(message, model) {
@@ -105,12 +182,20 @@ var PageApp = (function() {
         const count = readCount(message.text) ?? 0;
         const denominations =
             model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
-        return [{denominations}, null];
+        return [changeCounts(model, denominations, message.denomination), null];
       }
       case "SelectContent":
         return [model, {port: "selectInput", value: message.amount}];
       case "ClearAll":
-        return [initialState, null];
+        return [changeCounts(model, initialState.denominations, Denomination.FiveThousand), null];
+      case "Undo":
+        return travel(model, "past", "future");
+      case "Redo":
+        return travel(model, "future", "past");
+      case "EnterField":
+        return [{...model, editing: {denomination: message.denomination, step: null}}, null];
+      case "LeaveField":
+        return [leaveField(model, message.denomination), null];
     }
   }
 
@@ -167,16 +252,39 @@ var PageApp = (function() {
   // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
   // becomes the field's count. Deletions always leave a count text or a lone sign.
   function admitInsertion(event, denomination) {
+    const field = event.target;
+    signsBesideDigits.delete(field);
     if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
       return null;
-    const field = event.target;
     const shown = shownText(field);
     const inserted = insertedText(event);
     const outcome =
         insertionOutcome(shown, inserted, {wholeSelected: wholeTextSelected(field, shown), pasted: isPaste(event)});
-    if (outcome === "insert") return null;
+    if (outcome === "sign") signsBesideDigits.add(field);
+    if (outcome === "insert" || outcome === "sign") return null;
     event.preventDefault();
     return outcome === "replace" ? CountChange(denomination, inserted) : null;
+  }
+
+  // The counter keeps its own history of the counts: the engine's editing undo
+  // knows nothing of the texts a render writes. Its keys and its commands are
+  // taken here, wherever the focus is. A letter is read from the key, or from
+  // the key's place where the layout has no Latin letters.
+  const letterCodes = {KeyZ: "z", KeyY: "y"};
+  const letterOf = (event) => (/^[a-z]$/i.test(event.key) ? event.key.toLowerCase() : letterCodes[event.code] ?? "");
+
+  function historyKey(event) {
+    if (!event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
+    const letter = letterOf(event);
+    const message = letter === "z" ? (event.shiftKey ? Redo : Undo) : letter === "y" && !event.shiftKey ? Redo : null;
+    if (message !== null) event.preventDefault();
+    return message;
+  }
+
+  function historyCommand(event) {
+    const message = {historyUndo: Undo, historyRedo: Redo}[event.inputType] ?? null;
+    if (message !== null) event.preventDefault();
+    return message;
   }
 
   function renderDenomination({denomination, count}) {
@@ -203,6 +311,8 @@ var PageApp = (function() {
           compositionend: (event) => CountChange(
               denomination, editedText(event.target, count, {inputType: "insertFromComposition", data: event.data})),
           focus: () => SelectContent(amount),
+          focusin: () => EnterField(denomination),
+          focusout: () => LeaveField(denomination),
           // A click into a field that already has focus raises no focus event: a 0
           // still has to be selected, or the typed digit lands beside it ("30").
           click: (event) => (event.button === 0 && count === 0 ? SelectContent(amount) : null),
@@ -353,9 +463,11 @@ var PageApp = (function() {
   // made during an autofocus focus event, or during a click's mouse events, is undone
   // by the engine's own caret placement).
   // What the user types is shown as its count before the event returns.
+  // `documentOn` maps an event type to event -> message (or null) for the events of
+  // the whole document; their messages render at once.
   const immediateEvents = new Set(["input", "beforeinput", "compositionend"]);
 
-  function start({node, init, update, view, portNames}) {
+  function start({node, init, update, view, portNames, documentOn = {}}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
     let tree = {...h(node.nodeName.toLowerCase(), {props: {className: node.className}}), el: node};
@@ -374,6 +486,13 @@ var PageApp = (function() {
       if (event.type === "input") event.stopPropagation();
       if (message !== null) dispatch(message, immediateEvents.has(event.type));
     }, () => composing);
+
+    for (const [type, handler] of Object.entries(documentOn)) {
+      node.ownerDocument.addEventListener(type, (event) => {
+        const message = handler(event);
+        if (message !== null) dispatch(message, true);
+      });
+    }
 
     function render() {
       const next = view(model);
@@ -427,8 +546,14 @@ var PageApp = (function() {
   }
 
   const Main = {
-    init: ({node}) =>
-        start({node, init: () => [initialState, null], update, view: viewWithDrawnRows(), portNames: ["selectInput"]}),
+    init: ({node}) => start({
+      node,
+      init: () => [initialState, null],
+      update,
+      view: viewWithDrawnRows(),
+      portNames: ["selectInput", "focusInput"],
+      documentOn: {keydown: historyKey, beforeinput: historyCommand},
+    }),
   };
 
   if (typeof module === "object" && module !== null && module.exports) {
@@ -443,6 +568,11 @@ var PageApp = (function() {
               CountChange,
               SelectContent,
               ClearAll,
+              Undo,
+              Redo,
+              EnterField,
+              LeaveField,
+              historyDepth,
               update,
               rupeeLocale,
               formatAmount,
