@@ -142,6 +142,22 @@ describe("init.js", () => {
       assert.equal(fire(document.body, "keydown", {...keys, ctrlKey: false}).defaultPrevented, false);
     });
 
+    it("lets a selection start only in a field or the total", () => {
+      const {document} = openPage();
+      const app = document.getElementById("app");
+      const total = app.childNodes[6].childNodes[0];
+      const label = app.childNodes[0].childNodes[0];
+      const starts = [
+        [document.getElementById("input_500"), false],
+        [total.firstChild, false],
+        [label.firstChild, true],
+        [app.childNodes[1].childNodes[2], true],
+        [document.body, true],
+      ];
+      for (const [node, prevented] of starts)
+        assert.equal(fire(node, "selectstart").defaultPrevented, prevented, node.nodeName);
+    });
+
     it("moves the focus to the field the counter names after an undo, its text selected", () => {
       const {document, scheduler} = openPage();
       scheduler.runTimers();

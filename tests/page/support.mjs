@@ -49,6 +49,7 @@ class FakeNode {
   constructor(document) {
     this._document = document;
     this._parent = null;
+    this._listeners = [];
   }
   get ownerDocument() {
     return this._document;
@@ -77,7 +78,6 @@ class FakeElement extends FakeNode {
     this._tag = tag.toLowerCase();
     this._children = [];
     this._attributes = new Map();
-    this._listeners = [];
     this._text = "";
     this.className = "";
     this.id = "";
@@ -110,6 +110,9 @@ class FakeElement extends FakeNode {
   }
   get firstChild() {
     return this._children[0] ?? null;
+  }
+  get lastChild() {
+    return this._children.at(-1) ?? null;
   }
   get textContent() {
     return this._children.map((child) => child.textContent).join("");

@@ -53,6 +53,20 @@ document.addEventListener("keydown", (event) => {
   keepPageUnselected(event);
 });
 
+// The total is selectable as a native program's result label is: a selection
+// starts only in it or in a field (a drag begun over the rest of the page would
+// carry one into the total), and a double-click takes it whole, its "," and
+// prefix included.
+const total = () => app.lastChild.firstChild;
+document.addEventListener("selectstart", (event) => {
+  const element = event.target.nodeName === "#text" ? event.target.parentNode : event.target;
+  if (element.nodeName !== "INPUT" && element !== total()) event.preventDefault();
+});
+app.addEventListener("dblclick", (event) => {
+  const h1 = total();
+  if (event.target === h1 && h1.title !== "") document.getSelection().selectAllChildren(h1);
+});
+
 // A clear button takes the focus it is clicked with, and the next digits would go
 // nowhere: the focus goes back to the row's field, or the first after Clear all,
 // once the cleared count is drawn (the field's text is then selected as on any focus).
