@@ -150,14 +150,18 @@ class FakeElement extends FakeNode {
   addEventListener(type, listener, capture = false) {
     this._listeners.push({type, listener, capture: capture === true || capture?.capture === true});
   }
+  // Selects the whole text of the field with focus; the engine keeps another
+  // field's selection to itself, out of the document's.
   select() {
     this._document.selected.push(this.id);
-    this._document._selection = this;
+    if (this._document.activeElement === this) this._document._selection = this;
   }
   focus() {
     const previous = this._document.activeElement;
     if (previous === this) return;
+    // The selection goes with the focus: the new field holds a caret.
     this._document.activeElement = this;
+    this._document._selection = null;
     if (previous !== this._document.body) {
       fire(previous, "blur");
       fire(previous, "focusout");
@@ -288,6 +292,60 @@ export function fire(target, type, fields = {}) {
   return event;
 }
 
+// ---- What the engine does with a user's edit of a field ----
+
+// The field's text with `text` put in place of the selection if the whole text
+// is selected, else at the caret (`at`, the end unless given).
+function editedWith(field, text, at) {
+  if (field._document._selection === field) return text;
+  const old = field._text;
+  const caret = at ?? old.length;
+  return old.slice(0, caret) + text + old.slice(caret);
+}
+
+/// The user inserts `text` into `field` as the engine would: `beforeinput` first,
+/// and unless that is cancelled, the text put in (editedWith), then `input`. A
+/// paste or drop carries its text in dataTransfer, typed text in data.
+export function insertText(field, text, {inputType = "insertText", at} = {}) {
+  const carried = inputType === "insertFromPaste" || inputType === "insertFromDrop";
+  const fields = {
+    inputType,
+    data: carried ? null : text,
+    dataTransfer: carried ? {getData: (type) => (type === "text/plain" ? text : "")} : null,
+  };
+  if (fire(field, "beforeinput", fields).defaultPrevented) return;
+  field._edit(editedWith(field, text, at));
+  fire(field, "input", fields);
+}
+
+/// Backspace: the selected text goes, or the character before the caret at the end.
+export function deleteBackward(field) {
+  const fields = {inputType: "deleteContentBackward", data: null};
+  fire(field, "beforeinput", fields);
+  field._edit(field._document._selection === field ? "" : field._text.slice(0, -1));
+  fire(field, "input", fields);
+}
+
+/// An input method's composition, as the engine reports GTK's: each preedit text
+/// in place of the selection or at the caret while it lasts, then the committed
+/// text there instead.
+export function compose(field, preedits, committed, {at} = {}) {
+  const whole = field._document._selection === field;
+  const old = field._text;
+  const caret = whole ? 0 : at ?? old.length;
+  const [before, after] = whole ? ["", ""] : [old.slice(0, caret), old.slice(caret)];
+  fire(field, "compositionstart", {data: ""});
+  for (const preedit of preedits) {
+    fire(field, "beforeinput", {inputType: "insertCompositionText", data: preedit, isComposing: true});
+    field._edit(before + preedit + after);
+    fire(field, "input", {inputType: "insertCompositionText", data: preedit, isComposing: true});
+  }
+  fire(field, "beforeinput", {inputType: "insertFromComposition", data: committed, isComposing: true});
+  field._edit(before + committed + after);
+  fire(field, "input", {inputType: "insertFromComposition", data: committed, isComposing: true});
+  fire(field, "compositionend", {data: committed});
+}
+
 // Stands in for the page's MutationObserver: `changed()` calls every observer's
 // callback, as the engine does after a render changed the observed tree.
 export function manualMutations() {
@@ -352,32 +410,13 @@ export function startPage({subscribe = true} = {}) {
       });
       return fire(field(amount), "input");
     },
-    // The user inserts `text` as the engine would: `beforeinput` first, and unless
-    // that is cancelled, the text in place of the selection if the whole text is
-    // selected, else at the caret (`at`, the end unless given), then `input`.
-    // A paste or drop carries its text in dataTransfer, typed text in data.
-    insert(amount, text, {inputType = "insertText", at} = {}) {
-      const target = field(amount);
-      const carried = inputType === "insertFromPaste" || inputType === "insertFromDrop";
-      const fields = {
-        inputType,
-        data: carried ? null : text,
-        dataTransfer: carried ? {getData: (type) => (type === "text/plain" ? text : "")} : null,
-      };
-      if (fire(target, "beforeinput", fields).defaultPrevented) return;
-      const old = target._text;
-      const whole = document._selection === target;
-      const caret = at ?? old.length;
-      target._edit(whole ? text : old.slice(0, caret) + text + old.slice(caret));
-      fire(target, "input", fields);
+    // The user inserts `text` as the engine would (insertText).
+    insert(amount, text, options) {
+      insertText(field(amount), text, options);
     },
     // Backspace at the end of the field's text.
     deleteBackward(amount) {
-      const target = field(amount);
-      const fields = {inputType: "deleteContentBackward", data: null};
-      fire(target, "beforeinput", fields);
-      target._edit(target._text.slice(0, -1));
-      fire(target, "input", fields);
+      deleteBackward(field(amount));
     },
     // Focuses a field as Tab does; once the port has delivered, its text is selected.
     focus(amount) {

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import {describe, it} from "node:test";
 
-import {fire, loadApp, startPage} from "./support.mjs";
+import {compose, fire, loadApp, startPage} from "./support.mjs";
 
 const {insertionOutcome} = loadApp();
 
@@ -138,6 +138,24 @@ describe("typing into a count field", () => {
         assert.deepEqual(shown(page, 5000), twelve);
       });
     }
+  });
+
+  it("takes back a digit put before a lone sign: the field shows the count, 0", () => {
+    const page = startPage();
+    page.focus(100);
+    page.insert(100, "-");
+    page.insert(100, "5", {at: 0});
+    assert.equal(page.field(100)._text, "0");
+    assert.equal(page.clear(100).disabled, true);
+  });
+
+  it("keeps the count in its field when an edit of its exponent form is taken back", () => {
+    const page = startPage();
+    page.focus(20);
+    page.insert(20, "1" + "0".repeat(21), {inputType: "insertFromPaste"});
+    compose(page.field(20), ["u"], "a");
+    assert.equal(page.field(20)._text, "1e+21");
+    assert.equal(page.heading().title, "රු20,000,000,000,000,000,000,000");
   });
 
   it("keeps a second sign out, wherever the caret is", () => {

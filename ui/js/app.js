@@ -101,17 +101,20 @@ var PageApp = (function() {
   // from its beforeinput to its input event.
   const signsBesideDigits = new WeakSet();
 
-  // The text a field holds after an edit, for CountChange. Where the engine reads
-  // nothing, a lone sign (typed first, or left by deleting the digits after it) is
-  // passed on as "-": no count, and the field keeps it. Any other text it cannot
-  // read (a digit that went in before the sign or a sign after a digit, where the
-  // page cannot see the caret, or an input method's letter) is taken back: the
-  // count stays.
-  function editedText(field, count, event) {
+  // The message for a field's text after an edit. Where the engine reads nothing,
+  // a lone sign (typed first, or left by deleting the digits after it) is passed on
+  // as "-": no count, and the field keeps it. Any other text it cannot read (a
+  // digit that went in before the sign or a sign after a digit, where the page
+  // cannot see the caret, or an input method's letter) is taken back: the count
+  // stays, and the field is emptied for the render to write the count's text (a
+  // text it cannot read would be kept there as the lone sign).
+  function editMessage(field, denomination, event) {
     const besideDigits = signsBesideDigits.delete(field);
-    if (!holdsLoneSign(field)) return field.value;
+    if (!holdsLoneSign(field)) return CountChange(denomination, field.value);
     const leftSign = !besideDigits && (event.inputType?.startsWith("delete") || insertedText(event) === "-");
-    return leftSign ? "-" : String(count);
+    if (leftSign) return CountChange(denomination, "-");
+    field.value = "";
+    return KeepCount;
   }
 
   // Messages and update
@@ -119,6 +122,7 @@ var PageApp = (function() {
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
   const SelectContent = (amount) => ({kind: "SelectContent", amount});
   const ClearAll = Object.freeze({kind: "ClearAll"});
+  const KeepCount = Object.freeze({kind: "KeepCount"});
   const Undo = Object.freeze({kind: "Undo"});
   const Redo = Object.freeze({kind: "Redo"});
   const EnterField = (denomination) => ({kind: "EnterField", denomination});
@@ -188,6 +192,8 @@ var PageApp = (function() {
         return [model, {port: "selectInput", value: message.amount}];
       case "ClearAll":
         return [changeCounts(model, initialState.denominations, Denomination.FiveThousand), null];
+      case "KeepCount":
+        return [model, null];
       case "Undo":
         return travel(model, "past", "future");
       case "Redo":
@@ -306,10 +312,9 @@ var PageApp = (function() {
           beforeinput: (event) => admitInsertion(event, denomination),
           // While an input method composes, its text is not a count yet: the field
           // is left alone until the composition ends, and its result is judged then.
-          input: (event) =>
-              (event.isComposing ? null : CountChange(denomination, editedText(event.target, count, event))),
-          compositionend: (event) => CountChange(
-              denomination, editedText(event.target, count, {inputType: "insertFromComposition", data: event.data})),
+          input: (event) => (event.isComposing ? null : editMessage(event.target, denomination, event)),
+          compositionend: (event) =>
+              editMessage(event.target, denomination, {inputType: "insertFromComposition", data: event.data}),
           focus: () => SelectContent(amount),
           focusin: () => EnterField(denomination),
           focusout: () => LeaveField(denomination),
@@ -568,6 +573,7 @@ var PageApp = (function() {
               CountChange,
               SelectContent,
               ClearAll,
+              KeepCount,
               Undo,
               Redo,
               EnterField,
