@@ -17,6 +17,10 @@ var PageApp = (function() {
 
   const denominationAmount = (denomination) => noteValues[denomination];
 
+  // A count field's id, from its note value: "input_5000" and so on. The start-up
+  // script finds a field the ports name through it.
+  const countFieldId = (amount) => "input_" + amount;
+
   // Model: {denominations, history, editing}.
   // - denominations: [{denomination, count}, ...], six pairs in display order.
   // - history: {past, future}, the steps that can be undone and redone, latest
@@ -295,7 +299,7 @@ var PageApp = (function() {
 
   function renderDenomination({denomination, count}) {
     const amount = denominationAmount(denomination);
-    const id = "input_" + amount;
+    const id = countFieldId(amount);
     return h("div", {props: {className: "input-group input-group-lg mb-1"}}, [
       h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(noteLabels.get(amount))]),
       h("input", {
@@ -551,6 +555,7 @@ var PageApp = (function() {
   }
 
   const Main = {
+    countFieldId,
     init: ({node}) => start({
       node,
       init: () => [initialState, null],

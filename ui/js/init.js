@@ -7,7 +7,7 @@
 
 const app = document.getElementById("app");
 const counter = PageApp.Main.init({node: app});
-const countField = (amount) => document.getElementById("input_" + amount);
+const countField = (amount) => document.getElementById(PageApp.Main.countFieldId(amount));
 
 counter.ports.selectInput.subscribe((amount) => {
   countField(amount).select();
