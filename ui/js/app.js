@@ -340,7 +340,9 @@ var PageApp = (function() {
   function renderResult(amount) {
     const totalText = formatRupee(amount);
     const empty = totalText === "";
-    // A polite live region: screen readers announce the new total, or the prompt.
+    // A polite live region (a status bar to screen readers) holding the total, or
+    // the prompt. The engine tells them of no change in it, so it is never
+    // announced: the start-up script has the host speak each new total.
     return h(
         "div", {
           props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
