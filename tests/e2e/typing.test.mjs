@@ -71,6 +71,12 @@ describe("typing, pasting and composing into a count field", () => {
       {name: "12, Left, then a letter", steps: [["type", "12"], ["key", "Left"], ["type", "h"]], expect: AT_12},
       {name: "12, then a minus sign after the caret", steps: [["type", "12"], ["type", "-"]], expect: AT_12},
       {name: "12, End, then a period", steps: [["type", "12"], ["key", "End"], ["type", "."]], expect: AT_12},
+      // The arrow keys step the count, and digits go on after it.
+      {
+        name: "Up three times, Down once, then 5: 25",
+        steps: [["key", "Up"], ["key", "Up"], ["key", "Up"], ["key", "Down"], ["type", "5"]],
+        expect: only5000("25", "රු125,000")
+      },
       // The sign goes in before the digits already typed, as in any number field;
       // after or between them it changes nothing.
       {

@@ -97,6 +97,17 @@ describe("undo and redo in the real window", () => {
     await shows({values: ["0", "0", "0", "3", "0", "0"], total: "රු300"});
   });
 
+  it("takes back counts stepped with the arrow keys as the field's typing", async () => {
+    await typeAndLeave(500, "3");
+    await focusField(500);
+    await app.key("Up", "Up");
+    await shows({values: ["0", "0", "5", "0", "0", "0"]}, "3 stepped up twice");
+    await app.key("Tab");
+    await app.key("ctrl+z");
+    await selected(500, "3");
+    await shows({values: ["0", "0", "3", "0", "0", "0"], total: "රු1,500"});
+  });
+
   for (const redo of ["ctrl+shift+z", "ctrl+y"]) {
     it(`brings an undone step back with ${redo}, and a new change leaves nothing to redo`, async () => {
       await typeAndLeave(5000, "12");

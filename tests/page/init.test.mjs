@@ -316,6 +316,23 @@ describe("init.js", () => {
       assert.deepEqual(recorder.told("announce_total"), [prompt, "රු15,000", prompt]);
     });
 
+    it("the total after an undo and a redo, as after any change", () => {
+      const recorder = recordingBridge();
+      const {document, mutations, scheduler} = openPage({__HOST__: recorder.bridge});
+      const field = document.getElementById("input_500");
+      field.focus();
+      typeInto(document, 500, "4");
+      mutations.changed();
+      document.getElementById("input_20").focus();
+      const keys = {code: "KeyZ", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
+      fire(document.body, "keydown", {...keys, key: "z"});
+      mutations.changed();
+      fire(document.body, "keydown", {...keys, key: "Z", shiftKey: true});
+      mutations.changed();
+      scheduler.runTimers();
+      assert.deepEqual(recorder.told("announce_total"), [prompt, "රු2,000", prompt, "රු2,000"]);
+    });
+
     it("each field reached: its note, its count and its line value when it has one", () => {
       const recorder = recordingBridge();
       const {document} = openPage({__HOST__: recorder.bridge});

@@ -42,7 +42,8 @@ function moveAmongFields(event) {
 }
 
 // The page is a program's window, not a document: Ctrl+A outside a field selects
-// nothing (styles.css keeps drags and double-clicks from selecting the rest).
+// nothing (styles.css and the selection rule below keep drags and double-clicks
+// from selecting the rest).
 function keepPageUnselected(event) {
   const all = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && event.key.toLowerCase() === "a";
   if (all && event.target.nodeName !== "INPUT") event.preventDefault();
