@@ -270,5 +270,13 @@ describe("the history of the counts", () => {
           after([...changes(historyDepth + 5), ...undos(historyDepth + 3), ...Array(historyDepth).fill(Redo)]);
       assert.deepEqual(counts(redone), [0, 0, 0, 0, 0, historyDepth + 5]);
     });
+
+    it("however many changes came before", () => {
+      for (const made of [2 * historyDepth, 2 * historyDepth + 1, 5 * historyDepth + 3]) {
+        const [model] = after([...changes(made), ...undos(historyDepth)]);
+        assert.deepEqual(counts(model), [0, 0, 0, 0, 0, made - historyDepth], `after ${made} changes`);
+        assert.equal(update(Undo, model)[0], model, `nothing further back after ${made} changes`);
+      }
+    });
   });
 });

@@ -23,12 +23,12 @@ var PageApp = (function() {
 
   // Model: {denominations, history, editing}.
   // - denominations: [{denomination, count}, ...], six pairs in display order.
-  // - history: {past, future}, the steps that can be undone and redone, latest
-  //   last. A step is {denominations, denomination}: the counts it goes back (or
-  //   forward) to and the denomination whose field it changed.
+  // - history: {past, future}, the stacks of steps that can be undone and redone
+  //   (see pushStep). A step is {denominations, denomination}: the counts it goes
+  //   back (or forward) to and the denomination whose field it changed.
   // - editing: null, or {denomination, step} while a count field has focus; its
   //   typing is one step, recorded (`step`) at its first change of the counts.
-  const emptyHistory = Object.freeze({past: Object.freeze([]), future: Object.freeze([])});
+  const emptyHistory = Object.freeze({past: null, future: null});
   const initialState = Object.freeze({
     denominations:
         Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
@@ -38,6 +38,24 @@ var PageApp = (function() {
 
   // How many steps can be undone; older ones are forgotten.
   const historyDepth = 1000;
+
+  // A stack of steps: null when empty, else {step, below, reach, size}: the latest
+  // step, the stack under it, how many steps can be taken off it (at most
+  // historyDepth) and how many it holds. Nothing is ever changed, and a push or a
+  // take-off costs the same at any depth: a step taken off is seen through a new
+  // top with one less reach, and forgotten steps are let go once they are as many
+  // as those that can be reached.
+  const stackOf = (step, below, reach) => ({step, below, reach, size: (below?.size ?? 0) + 1});
+
+  function pushStep(stack, step) {
+    const pushed = stackOf(step, stack, Math.min((stack?.reach ?? 0) + 1, historyDepth));
+    if (pushed.size <= 2 * historyDepth) return pushed;
+    const reachable = [];
+    for (let node = pushed; reachable.length < pushed.reach; node = node.below) reachable.push(node.step);
+    return reachable.reduceRight((below, kept) => stackOf(kept, below, (below?.reach ?? 0) + 1), null);
+  }
+
+  const belowStep = (stack) => (stack.reach > 1 ? {...stack.below, reach: stack.reach - 1} : null);
 
   const setDenominationCount = (denomination, count, pair) =>
       pair.denomination === denomination ? {denomination, count} : pair;
@@ -144,12 +162,12 @@ var PageApp = (function() {
     const {past} = model.history;
     const editing = model.editing;
     const typing = editing !== null && editing.denomination === denomination;
-    if (typing && editing.step !== null && past.at(-1) === editing.step)
-      return {...model, denominations, history: {past, future: emptyHistory.future}};
+    if (typing && editing.step !== null && past?.step === editing.step)
+      return {...model, denominations, history: {past, future: null}};
     const step = {denominations: model.denominations, denomination};
     return {
       denominations,
-      history: {past: [...past.slice(1 - historyDepth), step], future: emptyHistory.future},
+      history: {past: pushStep(past, step), future: null},
       editing: typing ? {denomination, step} : editing,
     };
   }
@@ -159,11 +177,11 @@ var PageApp = (function() {
   // is a new step.
   function travel(model, from, to) {
     const steps = model.history[from];
-    if (steps.length === 0) return [model, null];
-    const step = steps.at(-1);
+    if (steps === null) return [model, null];
+    const {step} = steps;
     const history = {
-      [from]: steps.slice(0, -1),
-      [to]: [...model.history[to], {denominations: model.denominations, denomination: step.denomination}],
+      [from]: belowStep(steps),
+      [to]: pushStep(model.history[to], {denominations: model.denominations, denomination: step.denomination}),
     };
     const editing = model.editing && {denomination: model.editing.denomination, step: null};
     return [
@@ -178,9 +196,9 @@ var PageApp = (function() {
     const editing = model.editing;
     if (editing === null || editing.denomination !== denomination) return model;
     const {past, future} = model.history;
-    const unchanged = editing.step !== null && past.at(-1) === editing.step &&
+    const unchanged = editing.step !== null && past?.step === editing.step &&
         sameCounts(editing.step.denominations, model.denominations);
-    return {...model, history: unchanged ? {past: past.slice(0, -1), future} : model.history, editing: null};
+    return {...model, history: unchanged ? {past: belowStep(past), future} : model.history, editing: null};
   }
 
   // update(message, model) -> [model, command]; a command is null or {port, value}.
