@@ -57,18 +57,31 @@ describe("init.js", () => {
 
   it("selects a field's text when the counter asks, once the port opens", () => {
     const {document, scheduler} = openPage();
-    fire(document.getElementById("input_5000"), "focus");
+    document.getElementById("input_5000").focus();
     assert.deepEqual(document.selected, []);
     scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000"]);
-    fire(document.getElementById("input_50"), "focus");
+    document.getElementById("input_50").focus();
     scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000", "input_50"]);
+  });
+
+  it("selects no field the focus has left since it asked, leaving the focus where it went", () => {
+    const {document, scheduler} = openPage();
+    scheduler.runTimers();
+    for (const amount of [5000, 1000, 500]) document.getElementById("input_" + amount).focus();
+    scheduler.runTimers();
+    scheduler.runTimers();
+    assert.deepEqual(document.selected, ["input_500"]);
+    assert.equal(document.activeElement.id, "input_500");
   });
 
   it("selects a field's text on a primary click while it shows 0, on a later turn", () => {
     const {document, scheduler} = openPage();
     scheduler.runTimers();
+    document.getElementById("input_5000").focus();
+    scheduler.runTimers();
+    document.selected.length = 0;
     fire(document.getElementById("input_5000"), "click", {button: 0});
     assert.deepEqual(document.selected, [], "a selection inside the click would be undone");
     scheduler.runTimers();

@@ -277,9 +277,13 @@ class Oracle {
     this.portsOpen = true;
     for (; timers > 0; timers--) {
       for (const [kind, index] of this.pending.splice(0)) {
+        // After an undo or a redo the field gets the focus and its text is
+        // selected; a selection asked for by a field the focus has left since is
+        // dropped.
         if (kind === "focus") this.focus(index);
+        if (this.active !== index) continue;
         this.selections.push("input_" + NOTE_VALUES[index]);
-        if (this.active === index) this.selected = index;
+        this.selected = index;
       }
     }
   }
@@ -387,7 +391,9 @@ function startCounter() {
   const handle = PageApp.Main.init({node: root});
   const fields = NOTE_VALUES.map((amount) => document.getElementById("input_" + amount));
   const byAmount = new Map(NOTE_VALUES.map((amount, i) => [amount, fields[i]]));
-  handle.ports.selectInput.subscribe((amount) => byAmount.get(amount).select());
+  handle.ports.selectInput.subscribe((amount) => {
+    if (document.activeElement === byAmount.get(amount)) byAmount.get(amount).select();
+  });
   handle.ports.focusInput.subscribe((amount) => {
     byAmount.get(amount).focus();
     byAmount.get(amount).select();

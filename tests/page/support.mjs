@@ -150,11 +150,11 @@ class FakeElement extends FakeNode {
   addEventListener(type, listener, capture = false) {
     this._listeners.push({type, listener, capture: capture === true || capture?.capture === true});
   }
-  // Selects the whole text of the field with focus; the engine keeps another
-  // field's selection to itself, out of the document's.
+  // Selects the whole text, focusing the field first as the engine does.
   select() {
+    this.focus();
     this._document.selected.push(this.id);
-    if (this._document.activeElement === this) this._document._selection = this;
+    this._document._selection = this;
   }
   focus() {
     const previous = this._document.activeElement;
@@ -384,7 +384,8 @@ export function startPage({subscribe = true} = {}) {
   if (subscribe)
     handle.ports.selectInput.subscribe((value) => {
       received.push(value);
-      document.getElementById("input_" + value).select();
+      const field = document.getElementById("input_" + value);
+      if (document.activeElement === field) field.select();
     });
 
   const field = (amount) => document.getElementById("input_" + amount);

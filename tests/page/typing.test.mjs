@@ -152,7 +152,7 @@ describe("typing into a count field", () => {
   it("keeps the count in its field when an edit of its exponent form is taken back", () => {
     const page = startPage();
     page.focus(20);
-    page.insert(20, "1" + "0".repeat(21), {inputType: "insertFromPaste"});
+    page.insert(20, "1".padEnd(22, "0"), {inputType: "insertFromPaste"});
     compose(page.field(20), ["u"], "a");
     assert.equal(page.field(20)._text, "1e+21");
     assert.equal(page.heading().title, "රු20,000,000,000,000,000,000,000");

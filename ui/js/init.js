@@ -9,8 +9,12 @@ const app = document.getElementById("app");
 const counter = PageApp.Main.init({node: app});
 const countField = (amount) => document.getElementById(PageApp.Main.countFieldId(amount));
 
+// A field's text is selected while the field still has the focus: select()
+// focuses its field, and would take the focus back from where the user has moved
+// it since (two such fields would then take it from each other for ever).
 counter.ports.selectInput.subscribe((amount) => {
-  countField(amount).select();
+  const field = countField(amount);
+  if (document.activeElement === field) field.select();
 });
 // After an undo or a redo: the field that changed, its text selected (a field
 // that already has focus gets no focus event to select it).
