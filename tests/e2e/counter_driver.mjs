@@ -203,6 +203,32 @@ export function driverFor(run) {
       async () => (await run.app.evaluate(`__offered.splice(0)`)).some((offer) => offer.type === type),
       {timeout: SETTLE, what: `an ${type} offered to the page`});
 
+  // The screen point in the middle of the text that `selector`'s element holds
+  // (a total is drawn at the right of its panel, a label's text at its right).
+  async function textCenterOf(selector) {
+    const box = await run.app.rectOf(selector);
+    const offset = await run.app.evaluate(`(() => {
+      const element = document.querySelector(${JSON.stringify(selector)});
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      const text = range.getBoundingClientRect();
+      const whole = element.getBoundingClientRect();
+      return {x: text.x - whole.x + text.width / 2, y: text.y - whole.y + text.height / 2};
+    })()`);
+    return {x: Math.round(box.x + offset.x), y: Math.round(box.y + offset.y)};
+  }
+
+  // `count` real primary clicks in one burst (a double or triple click) at a
+  // screen point; resolves once the page has handled them all.
+  async function clickBurst(point, count) {
+    const clicks = await run.app.evaluate(`__clicks`);
+    await run.app.focus();
+    await run.app.moveTo(point);
+    await run.app.xdotool("click", "--repeat", String(count), "--delay", "80", "1");
+    await waitFor(
+        () => run.app.evaluate(`__clicks >= ${clicks + count}`), {timeout: SETTLE, what: `${count} clicks handled`});
+  }
+
   // Every count at 0, the 5000 field focused with its 0 selected.
   async function reset() {
     await setCounts(ZEROS);
@@ -223,6 +249,8 @@ export function driverFor(run) {
     selected,
     settle,
     offered,
+    textCenterOf,
+    clickBurst,
     reset
   };
 }

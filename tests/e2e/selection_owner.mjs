@@ -25,12 +25,7 @@ export async function offerText(display, selection, text) {
     await waitFor(
         async () => {
           if (owner.exitCode !== null) throw new Error(`xclip ended with ${owner.exitCode}`);
-          try {
-            const {stdout} = await run("xclip", ["-o", "-selection", selection], {env, timeout: 5000});
-            return stdout === text;
-          } catch {
-            return false;  // not taken yet
-          }
+          return (await selectionText(display, selection)) === text;  // null: not taken yet
         },
         {what: `xclip to hold ${JSON.stringify(text)} on the ${selection} selection`},
     );
@@ -39,4 +34,16 @@ export async function offerText(display, selection, text) {
     throw error;
   }
   return {stop};
+}
+
+/// The text that `selection` ("clipboard" or "primary") holds now, as a program
+/// pasting it would get it; null while no program owns it.
+export async function selectionText(display, selection) {
+  try {
+    const {stdout} =
+        await run("xclip", ["-o", "-selection", selection], {env: {...process.env, DISPLAY: display}, timeout: 5000});
+    return stdout;
+  } catch {
+    return null;
+  }
 }

@@ -71,6 +71,44 @@ describe("typing, pasting and composing into a count field", () => {
       {name: "12, Left, then a letter", steps: [["type", "12"], ["key", "Left"], ["type", "h"]], expect: AT_12},
       {name: "12, then a minus sign after the caret", steps: [["type", "12"], ["type", "-"]], expect: AT_12},
       {name: "12, End, then a period", steps: [["type", "12"], ["key", "End"], ["type", "."]], expect: AT_12},
+      // The arrow keys step the count, and digits go on after it.
+      {
+        name: "Up three times, Down once, then 5: 25",
+        steps: [["key", "Up"], ["key", "Up"], ["key", "Up"], ["key", "Down"], ["type", "5"]],
+        expect: only5000("25", "රු125,000")
+      },
+      // The sign goes in before the digits already typed, as in any number field;
+      // after or between them it changes nothing.
+      {
+        name: "3, Home, then a minus sign: -3",
+        steps: [["type", "3"], ["key", "Home"], ["type", "-"]],
+        expect: only5000("-3", "")
+      },
+      {
+        name: "12, Home, minus, End, 5: -125",
+        steps: [["type", "12"], ["key", "Home"], ["type", "-"], ["key", "End"], ["type", "5"]],
+        expect: only5000("-125", "")
+      },
+      {
+        name: "12, End, then a minus sign after the digits",
+        steps: [["type", "12"], ["key", "End"], ["type", "-"]],
+        expect: AT_12
+      },
+      {
+        name: "12, Left, then a minus sign between the digits",
+        steps: [["type", "12"], ["key", "Left"], ["type", "-"]],
+        expect: AT_12
+      },
+      {
+        name: "12, Left, minus, then a digit where the caret was",
+        steps: [["type", "12"], ["key", "Left"], ["type", "-"], ["type", "3"]],
+        expect: only5000("123", "රු615,000")
+      },
+      {
+        name: "-3, Home, then a second minus sign",
+        steps: [["type", "-"], ["type", "3"], ["key", "Home"], ["type", "-"]],
+        expect: only5000("-3", "")
+      },
     ];
     for (const {name, steps, expect} of sequences) {
       it(name, async () => {
@@ -167,6 +205,11 @@ describe("typing, pasting and composing into a count field", () => {
     const wraps = [
       {from: 20, key: "Tab", to: 5000, index: 0},
       {from: 5000, key: "shift+Tab", to: 20, index: 5},
+      // Enter and the keypad's Enter move on as Tab does, round from the last field.
+      {from: 20, key: "Return", to: 5000, index: 0},
+      {from: 20, key: "KP_Enter", to: 5000, index: 0},
+      {from: 5000, key: "shift+Return", to: 20, index: 5},
+      {from: 5000, key: "shift+KP_Enter", to: 20, index: 5},
     ];
     for (const {from, key, to, index} of wraps) {
       it(`${key} in the ${from} field goes to the ${to} field with its text selected`, async () => {
@@ -181,6 +224,18 @@ describe("typing, pasting and composing into a count field", () => {
         await showsNow({values});
       });
     }
+
+    it("counts a till on the keypad alone: digits and KP_Enter, round from the last field to the first", async () => {
+      // 12 × 5000, 3 × 1000, nothing of 500, 100 and 50, 4 × 20; then round to the 5000 field.
+      const keys =
+          ["KP_1", "KP_2", "KP_Enter", "KP_3", "KP_Enter", "KP_Enter", "KP_Enter", "KP_Enter", "KP_4", "KP_Enter"];
+      await app.key(...keys);
+      await selected(5000, "12", "back in the 5000 field with its 12 selected");
+      await showsNow({values: ["12", "3", "0", "0", "0", "4"], total: "රු63,080"});
+      await app.key("KP_5");
+      await settle();
+      await showsNow({values: ["5", "3", "0", "0", "0", "4"], total: "රු28,080"});
+    });
 
     const clears = [
       {button: "the 500 row's ×", selector: "#app > .input-group:nth-child(3) > button", field: 500, index: 2},

@@ -57,18 +57,31 @@ describe("init.js", () => {
 
   it("selects a field's text when the counter asks, once the port opens", () => {
     const {document, scheduler} = openPage();
-    fire(document.getElementById("input_5000"), "focus");
+    document.getElementById("input_5000").focus();
     assert.deepEqual(document.selected, []);
     scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000"]);
-    fire(document.getElementById("input_50"), "focus");
+    document.getElementById("input_50").focus();
     scheduler.runTimers();
     assert.deepEqual(document.selected, ["input_5000", "input_50"]);
+  });
+
+  it("selects no field the focus has left since it asked, leaving the focus where it went", () => {
+    const {document, scheduler} = openPage();
+    scheduler.runTimers();
+    for (const amount of [5000, 1000, 500]) document.getElementById("input_" + amount).focus();
+    scheduler.runTimers();
+    scheduler.runTimers();
+    assert.deepEqual(document.selected, ["input_500"]);
+    assert.equal(document.activeElement.id, "input_500");
   });
 
   it("selects a field's text on a primary click while it shows 0, on a later turn", () => {
     const {document, scheduler} = openPage();
     scheduler.runTimers();
+    document.getElementById("input_5000").focus();
+    scheduler.runTimers();
+    document.selected.length = 0;
     fire(document.getElementById("input_5000"), "click", {button: 0});
     assert.deepEqual(document.selected, [], "a selection inside the click would be undone");
     scheduler.runTimers();
@@ -100,6 +113,81 @@ describe("init.js", () => {
            assert.equal(document.activeElement.id, "input_" + (to ?? from));
          });
     }
+
+    // [from, Shift held, where Enter (the keypad's too) takes the focus]
+    const enters = [[5000, false, 1000], [500, false, 100], [20, false, 5000], [1000, true, 5000], [5000, true, 20]];
+    for (const [from, shiftKey, to] of enters) {
+      for (const code of ["Enter", "NumpadEnter"]) {
+        it(`${shiftKey ? "Shift+" : ""}${code} in the ${from} field: the ${to} field, its text selected`, () => {
+          const {document, scheduler} = openPage();
+          scheduler.runTimers();
+          const field = document.getElementById("input_" + from);
+          document.quietly(() => field._edit("7"));
+          fire(field, "input");
+          field.focus();
+          const event =
+              fire(field, "keydown", {key: "Enter", code, shiftKey, altKey: false, ctrlKey: false, metaKey: false});
+          assert.equal(event.defaultPrevented, true);
+          assert.equal(document.activeElement.id, "input_" + to);
+          scheduler.runTimers();
+          assert.equal(document.selected.at(-1), "input_" + to);
+          assert.equal(field.value, "7", "the field left keeps its count");
+        });
+      }
+    }
+
+    it("leaves Enter alone while an input method composes, and outside the fields", () => {
+      const {document} = openPage();
+      const field = document.getElementById("input_500");
+      field.focus();
+      const keys = {key: "Enter", code: "Enter", shiftKey: false, altKey: false, ctrlKey: false, metaKey: false};
+      assert.equal(fire(field, "keydown", {...keys, isComposing: true}).defaultPrevented, false);
+      assert.equal(document.activeElement, field);
+      assert.equal(fire(document.body, "keydown", keys).defaultPrevented, false);
+    });
+
+    it("keeps Ctrl+A from selecting the page outside the fields, and leaves it to a field", () => {
+      const {document} = openPage();
+      const keys = {key: "a", code: "KeyA", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
+      assert.equal(fire(document.body, "keydown", keys).defaultPrevented, true);
+      assert.equal(fire(document.body, "keydown", {...keys, key: "A"}).defaultPrevented, true);
+      assert.equal(fire(document.getElementById("input_50"), "keydown", keys).defaultPrevented, false);
+      assert.equal(fire(document.body, "keydown", {...keys, ctrlKey: false}).defaultPrevented, false);
+    });
+
+    it("lets a selection start only in a field or the total", () => {
+      const {document} = openPage();
+      const app = document.getElementById("app");
+      const total = app.childNodes[6].childNodes[0];
+      const label = app.childNodes[0].childNodes[0];
+      const starts = [
+        [document.getElementById("input_500"), false],
+        [total.firstChild, false],
+        [label.firstChild, true],
+        [app.childNodes[1].childNodes[2], true],
+        [document.body, true],
+      ];
+      for (const [node, prevented] of starts)
+        assert.equal(fire(node, "selectstart").defaultPrevented, prevented, node.nodeName);
+    });
+
+    it("moves the focus to the field the counter names after an undo, its text selected", () => {
+      const {document, scheduler} = openPage();
+      scheduler.runTimers();
+      const field = document.getElementById("input_100");
+      field.focus();
+      document.quietly(() => field._edit("4"));
+      fire(field, "input");
+      document.getElementById("input_20").focus();
+      scheduler.runTimers();
+      fire(
+          document.body, "keydown",
+          {key: "z", code: "KeyZ", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false});
+      scheduler.runTimers();
+      assert.equal(document.activeElement, field);
+      assert.equal(field.value, "0");
+      assert.equal(document.selected.at(-1), "input_100");
+    });
 
     it("leaves Ctrl+Tab and other keys alone", () => {
       const {document} = openPage();
@@ -150,6 +238,34 @@ describe("init.js", () => {
         assert.deepEqual(recorder.calls, [["open_external_link", {url: href}]]);
       });
     }
+
+    // [clicks on one link as [detail, milliseconds since the first], how many open it]
+    const bursts = [
+      ["a double click", [[1, 0], [2, 150]], 1],
+      ["a triple click", [[1, 0], [2, 150], [3, 300]], 1],
+      ["two clicks apart but within a second", [[1, 0], [1, 600]], 1],
+      ["two clicks a second apart", [[1, 0], [1, 1000]], 2],
+      ["a double click, then a click two seconds later", [[1, 0], [2, 150], [1, 2150]], 2],
+    ];
+    for (const [what, clicks, opened] of bursts) {
+      it(`${what} opens the link ${opened === 1 ? "once" : `${opened} times`}, every click cancelled`, () => {
+        const recorder = recordingBridge();
+        const page = openPage({__HOST__: recorder.bridge});
+        for (const [detail, time] of clicks) {
+          const event = fire(page.links[0], "click", {detail, timeStamp: 5000 + time});
+          assert.equal(event.defaultPrevented, true);
+        }
+        assert.deepEqual(recorder.calls, Array(opened).fill(["open_external_link", {url: links[0]}]));
+      });
+    }
+
+    it("opens the other link at once after a click on one", () => {
+      const recorder = recordingBridge();
+      const page = openPage({__HOST__: recorder.bridge});
+      fire(page.links[0], "click", {detail: 1, timeStamp: 100});
+      fire(page.links[1], "click", {detail: 1, timeStamp: 200});
+      assert.deepEqual(recorder.calls.map(([, args]) => args.url), links);
+    });
 
     const failures = [
       ["the page has no bridge", {}],
@@ -213,6 +329,23 @@ describe("init.js", () => {
       assert.deepEqual(recorder.told("announce_total"), [prompt, "රු15,000", prompt]);
     });
 
+    it("the total after an undo and a redo, as after any change", () => {
+      const recorder = recordingBridge();
+      const {document, mutations, scheduler} = openPage({__HOST__: recorder.bridge});
+      const field = document.getElementById("input_500");
+      field.focus();
+      typeInto(document, 500, "4");
+      mutations.changed();
+      document.getElementById("input_20").focus();
+      const keys = {code: "KeyZ", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
+      fire(document.body, "keydown", {...keys, key: "z"});
+      mutations.changed();
+      fire(document.body, "keydown", {...keys, key: "Z", shiftKey: true});
+      mutations.changed();
+      scheduler.runTimers();
+      assert.deepEqual(recorder.told("announce_total"), [prompt, "රු2,000", prompt, "රු2,000"]);
+    });
+
     it("each field reached: its note, its count and its line value when it has one", () => {
       const recorder = recordingBridge();
       const {document} = openPage({__HOST__: recorder.bridge});
@@ -252,7 +385,7 @@ describe("init.js", () => {
   it("defines no globals", () => {
     const document = new FakeDocument();
     document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
-    const stub = {ports: {selectInput: {subscribe() {}}}};
+    const stub = {ports: {selectInput: {subscribe() {}}, focusInput: {subscribe() {}}}};
     const context = {
       PageApp: {Main: {init: () => stub}},
       document,

@@ -115,7 +115,16 @@ describe("styles.css", () => {
       ".result.empty h1",
       ".result h1",
       ".result button.btn",
+      "body,.btn:not(:disabled)",
+      "input,.result:not(.empty) h1",
     ]);
+  });
+
+  it("lets only the fields and the total be selected, with an arrow over the rest", () => {
+    const none = {"-webkit-user-select": "none", "user-select": "none", cursor: "default"};
+    assert.deepEqual(rule("body,.btn:not(:disabled)"), none);
+    assert.deepEqual(
+        rule("input,.result:not(.empty) h1"), {"-webkit-user-select": "text", "user-select": "text", cursor: "auto"});
   });
 
   it("gives a row's four parts shares that fill it exactly", () => {

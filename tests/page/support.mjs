@@ -49,6 +49,7 @@ class FakeNode {
   constructor(document) {
     this._document = document;
     this._parent = null;
+    this._listeners = [];
   }
   get ownerDocument() {
     return this._document;
@@ -77,7 +78,6 @@ class FakeElement extends FakeNode {
     this._tag = tag.toLowerCase();
     this._children = [];
     this._attributes = new Map();
-    this._listeners = [];
     this._text = "";
     this.className = "";
     this.id = "";
@@ -110,6 +110,9 @@ class FakeElement extends FakeNode {
   }
   get firstChild() {
     return this._children[0] ?? null;
+  }
+  get lastChild() {
+    return this._children.at(-1) ?? null;
   }
   get textContent() {
     return this._children.map((child) => child.textContent).join("");
@@ -147,13 +150,22 @@ class FakeElement extends FakeNode {
   addEventListener(type, listener, capture = false) {
     this._listeners.push({type, listener, capture: capture === true || capture?.capture === true});
   }
+  // Selects the whole text, focusing the field first as the engine does.
   select() {
+    this.focus();
     this._document.selected.push(this.id);
     this._document._selection = this;
   }
   focus() {
-    if (this._document.activeElement === this) return;
+    const previous = this._document.activeElement;
+    if (previous === this) return;
+    // The selection goes with the focus: the new field holds a caret.
     this._document.activeElement = this;
+    this._document._selection = null;
+    if (previous !== this._document.body) {
+      fire(previous, "blur");
+      fire(previous, "focusout");
+    }
     fire(this, "focus");
     fire(this, "focusin");
   }
@@ -244,8 +256,8 @@ export class FakeDocument {
 }
 
 // Fires an event at `target` the way the engine would for these event types:
-// capturing listeners from the top down, then the target's, then `focus` stops
-// while the others (`focusin` too) bubble to the document; a disabled control gets no click at
+// capturing listeners from the top down, then the target's, then `focus` and `blur` stop
+// while the others (`focusin` and `focusout` too) bubble to the document; a disabled control gets no click at
 // all. Returns the event.
 export function fire(target, type, fields = {}) {
   const event = {
@@ -265,11 +277,11 @@ export function fire(target, type, fields = {}) {
   if (type === "click" && target.disabled === true) return event;
   const ancestors = [];  // nearest first, up to the document
   for (let node = target.parentNode; node; node = node.parentNode) ancestors.push(node);
-  if (ancestors.at(-1) === target._document.body) ancestors.push(target._document);
+  if ((ancestors.at(-1) ?? target) === target._document.body) ancestors.push(target._document);
   const phases = [
     ...[...ancestors].reverse().map((node) => [node, (listener) => listener.capture]),
     [target, () => true],
-    ...(type === "focus" ? [] : ancestors.map((node) => [node, (listener) => !listener.capture])),
+    ...(type === "focus" || type === "blur" ? [] : ancestors.map((node) => [node, (listener) => !listener.capture])),
   ];
   for (const [node, takes] of phases) {
     event.currentTarget = node;
@@ -278,6 +290,60 @@ export function fire(target, type, fields = {}) {
     if (event.propagationStopped) break;
   }
   return event;
+}
+
+// ---- What the engine does with a user's edit of a field ----
+
+// The field's text with `text` put in place of the selection if the whole text
+// is selected, else at the caret (`at`, the end unless given).
+function editedWith(field, text, at) {
+  if (field._document._selection === field) return text;
+  const old = field._text;
+  const caret = at ?? old.length;
+  return old.slice(0, caret) + text + old.slice(caret);
+}
+
+/// The user inserts `text` into `field` as the engine would: `beforeinput` first,
+/// and unless that is cancelled, the text put in (editedWith), then `input`. A
+/// paste or drop carries its text in dataTransfer, typed text in data.
+export function insertText(field, text, {inputType = "insertText", at} = {}) {
+  const carried = inputType === "insertFromPaste" || inputType === "insertFromDrop";
+  const fields = {
+    inputType,
+    data: carried ? null : text,
+    dataTransfer: carried ? {getData: (type) => (type === "text/plain" ? text : "")} : null,
+  };
+  if (fire(field, "beforeinput", fields).defaultPrevented) return;
+  field._edit(editedWith(field, text, at));
+  fire(field, "input", fields);
+}
+
+/// Backspace: the selected text goes, or the character before the caret at the end.
+export function deleteBackward(field) {
+  const fields = {inputType: "deleteContentBackward", data: null};
+  fire(field, "beforeinput", fields);
+  field._edit(field._document._selection === field ? "" : field._text.slice(0, -1));
+  fire(field, "input", fields);
+}
+
+/// An input method's composition, as the engine reports GTK's: each preedit text
+/// in place of the selection or at the caret while it lasts, then the committed
+/// text there instead.
+export function compose(field, preedits, committed, {at} = {}) {
+  const whole = field._document._selection === field;
+  const old = field._text;
+  const caret = whole ? 0 : at ?? old.length;
+  const [before, after] = whole ? ["", ""] : [old.slice(0, caret), old.slice(caret)];
+  fire(field, "compositionstart", {data: ""});
+  for (const preedit of preedits) {
+    fire(field, "beforeinput", {inputType: "insertCompositionText", data: preedit, isComposing: true});
+    field._edit(before + preedit + after);
+    fire(field, "input", {inputType: "insertCompositionText", data: preedit, isComposing: true});
+  }
+  fire(field, "beforeinput", {inputType: "insertFromComposition", data: committed, isComposing: true});
+  field._edit(before + committed + after);
+  fire(field, "input", {inputType: "insertFromComposition", data: committed, isComposing: true});
+  fire(field, "compositionend", {data: committed});
 }
 
 // Stands in for the page's MutationObserver: `changed()` calls every observer's
@@ -318,7 +384,8 @@ export function startPage({subscribe = true} = {}) {
   if (subscribe)
     handle.ports.selectInput.subscribe((value) => {
       received.push(value);
-      document.getElementById("input_" + value).select();
+      const field = document.getElementById("input_" + value);
+      if (document.activeElement === field) field.select();
     });
 
   const field = (amount) => document.getElementById("input_" + amount);
@@ -344,32 +411,13 @@ export function startPage({subscribe = true} = {}) {
       });
       return fire(field(amount), "input");
     },
-    // The user inserts `text` as the engine would: `beforeinput` first, and unless
-    // that is cancelled, the text in place of the selection if the whole text is
-    // selected, else at the caret (`at`, the end unless given), then `input`.
-    // A paste or drop carries its text in dataTransfer, typed text in data.
-    insert(amount, text, {inputType = "insertText", at} = {}) {
-      const target = field(amount);
-      const carried = inputType === "insertFromPaste" || inputType === "insertFromDrop";
-      const fields = {
-        inputType,
-        data: carried ? null : text,
-        dataTransfer: carried ? {getData: (type) => (type === "text/plain" ? text : "")} : null,
-      };
-      if (fire(target, "beforeinput", fields).defaultPrevented) return;
-      const old = target._text;
-      const whole = document._selection === target;
-      const caret = at ?? old.length;
-      target._edit(whole ? text : old.slice(0, caret) + text + old.slice(caret));
-      fire(target, "input", fields);
+    // The user inserts `text` as the engine would (insertText).
+    insert(amount, text, options) {
+      insertText(field(amount), text, options);
     },
     // Backspace at the end of the field's text.
     deleteBackward(amount) {
-      const target = field(amount);
-      const fields = {inputType: "deleteContentBackward", data: null};
-      fire(target, "beforeinput", fields);
-      target._edit(target._text.slice(0, -1));
-      fire(target, "input", fields);
+      deleteBackward(field(amount));
     },
     // Focuses a field as Tab does; once the port has delivered, its text is selected.
     focus(amount) {

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import {describe, it} from "node:test";
 
-import {fire, loadApp, startPage} from "./support.mjs";
+import {compose, fire, loadApp, startPage} from "./support.mjs";
 
 const {insertionOutcome} = loadApp();
 
@@ -12,8 +12,14 @@ describe("insertionOutcome", () => {
     ["12", false, false, "345", "insert"],
     ["-", false, false, "3", "insert"],
     ["0", false, false, "5", "insert"],
-    ...["h", "e", "E", ",", ".", " ", "+", "-", "١", "६", "෧", "\u200e", "😀", "3a", "1,000", "1e3", "+5", "-5"].map(
+    ...["h", "e", "E", ",", ".", " ", "+", "١", "६", "෧", "\u200e", "😀", "3a", "1,000", "1e3", "+5", "-5", "--"].map(
         (text) => ["12", false, false, text, "refuse"]),
+    // A typed sign beside the digits of a positive count goes in, to be judged where it landed.
+    ["12", false, false, "-", "sign"],
+    ["7", false, false, "-", "sign"],
+    ["-12", false, false, "-", "refuse"],
+    ["12", false, true, "-", "refuse"],
+    ["1e+21", false, false, "-", "refuse"],
     ["12", true, false, "-", "insert"],
     ["12", true, false, "7", "insert"],
     ["12", true, true, "-7", "insert"],
@@ -72,7 +78,7 @@ describe("typing into a count field", () => {
   it("keeps out every key that cannot leave a count text, wherever the caret is", () => {
     for (const at of [undefined, 0, 1]) {
       const page = twelveInFiveThousand();
-      for (const key of ["h", "e", ",", ".", " ", "+", "-", "६", "෧"]) {
+      for (const key of ["h", "e", ",", ".", " ", "+", "६", "෧"]) {
         page.insert(5000, key, {at});
         assert.deepEqual(shown(page, 5000), twelve, `${JSON.stringify(key)} at ${at ?? "the end"}`);
       }
@@ -116,10 +122,48 @@ describe("typing into a count field", () => {
     assert.equal(page.clear(100).disabled, true);
   });
 
-  it("keeps out a sign that does not replace the whole text", () => {
+  it("makes the count negative with a sign put before its digits", () => {
     const page = twelveInFiveThousand();
+    page.insert(1000, "5");
     page.insert(5000, "-", {at: 0});
-    assert.deepEqual(shown(page, 5000), twelve);
+    assert.deepEqual(shown(page, 5000), {text: "-12", line: "", clearable: true, total: ""});
+  });
+
+  describe("takes back a sign put after or between the digits: text, count and total stay", () => {
+    for (const at of [undefined, 1, 2]) {
+      it(`at ${at ?? "the end"}`, () => {
+        const page = twelveInFiveThousand();
+        page.insert(5000, "-", {at});
+        assert.equal(page.field(5000)._text, "12");
+        assert.deepEqual(shown(page, 5000), twelve);
+      });
+    }
+  });
+
+  it("takes back a digit put before a lone sign: the field shows the count, 0", () => {
+    const page = startPage();
+    page.focus(100);
+    page.insert(100, "-");
+    page.insert(100, "5", {at: 0});
+    assert.equal(page.field(100)._text, "0");
+    assert.equal(page.clear(100).disabled, true);
+  });
+
+  it("keeps the count in its field when an edit of its exponent form is taken back", () => {
+    const page = startPage();
+    page.focus(20);
+    page.insert(20, "1".padEnd(22, "0"), {inputType: "insertFromPaste"});
+    compose(page.field(20), ["u"], "a");
+    assert.equal(page.field(20)._text, "1e+21");
+    assert.equal(page.heading().title, "රු20,000,000,000,000,000,000,000");
+  });
+
+  it("keeps a second sign out, wherever the caret is", () => {
+    const page = startPage();
+    page.focus(50);
+    for (const key of "-3") page.insert(50, key);
+    for (const at of [0, 1, 2]) page.insert(50, "-", {at});
+    assert.equal(page.field(50)._text, "-3");
   });
 
   it("takes back a digit that went in before the sign, where the caret cannot be seen", () => {

@@ -12,6 +12,11 @@ const {
   CountChange,
   SelectContent,
   ClearAll,
+  Undo,
+  Redo,
+  EnterField,
+  LeaveField,
+  historyDepth,
   total,
   formatRupee,
 } = loadApp();
@@ -19,7 +24,8 @@ const {FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty} = Deno
 const order = [FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty];
 
 const counts = (model) => model.denominations.map((pair) => pair.count);
-const modelOf = (...values) => ({denominations: order.map((denomination, i) => ({denomination, count: values[i]}))});
+const modelOf = (...values) =>
+    ({...initialState, denominations: order.map((denomination, i) => ({denomination, count: values[i]}))});
 // Applies messages in order from `model` and returns the last state.
 const run = (model, ...messages) => messages.reduce((state, message) => update(message, state)[0], model);
 
@@ -122,7 +128,7 @@ describe("update", () => {
     for (const [what, state] of states) {
       it(`from ${what} gives six counts of 0 and no command`, () => {
         const [after, command] = update(ClearAll, state);
-        assert.deepEqual(after, initialState);
+        assert.deepEqual(after.denominations, initialState.denominations);
         assert.ok(counts(after).every((count) => Object.is(count, 0)));
         assert.equal(command, null);
       });
@@ -150,5 +156,127 @@ describe("the total", () => {
     const model = modelOf(2 ** 50, 0, 0, 4, 4, 4);
     assert.equal(total(model), 5000 * 2 ** 50);
     assert.notEqual(total(model), 5000 * 2 ** 50 + (80 + 200 + 400));
+  });
+});
+
+describe("the history of the counts", () => {
+  const amountOf = {5000: FiveThousand, 1000: OneThousand, 500: FiveHundred, 100: OneHundred, 50: Fifty, 20: Twenty};
+  // The typing in one field, from arriving in it to leaving it.
+  const typed = (amount, ...texts) =>
+      [EnterField(amountOf[amount]), ...texts.map((text) => CountChange(amountOf[amount], text)),
+       LeaveField(amountOf[amount])];
+  // A row's ×: its field has been left for the button.
+  const cleared = (amount) => CountChange(amountOf[amount], "0");
+  // The state after `messages` from the start, and the last message's command.
+  const after = (messages) => messages.reduce(([model], message) => update(message, model), [initialState, null]);
+
+  // [what, messages, counts after them, the last one's command]
+  const cases = [
+    ["the typing in one field is one step", [...typed(5000, "1", "12", "123"), Undo], [0, 0, 0, 0, 0, 0], 5000],
+    ["and comes back whole on redo", [...typed(5000, "1", "12", "123"), Undo, Redo], [123, 0, 0, 0, 0, 0], 5000],
+    ["a row's × is a step", [...typed(100, "4"), cleared(100), Undo], [0, 0, 0, 4, 0, 0], 100],
+    [
+      "Clear all is one step, undone into the first field", [...typed(5000, "2"), ...typed(1000, "3"), ClearAll, Undo],
+      [2, 3, 0, 0, 0, 0], 5000
+    ],
+    [
+      "redo of Clear all goes to the first field", [...typed(1000, "3"), ClearAll, Undo, Redo], [0, 0, 0, 0, 0, 0], 5000
+    ],
+    [
+      "undo goes back step by step across clears and typing",
+      [...typed(5000, "2"), ...typed(1000, "3"), ClearAll, ...typed(50, "9"), Undo, Undo, Undo], [2, 0, 0, 0, 0, 0],
+      1000
+    ],
+    [
+      "redo goes forward again step by step",
+      [...typed(5000, "2"), ...typed(1000, "3"), ClearAll, ...typed(50, "9"), Undo, Undo, Undo, Redo, Redo],
+      [0, 0, 0, 0, 0, 0], 5000
+    ],
+    [
+      "undo while still typing takes the field back to its count on arrival",
+      [
+        ...typed(500, "4"), EnterField(FiveHundred), CountChange(FiveHundred, "45"), CountChange(FiveHundred, "456"),
+        Undo
+      ],
+      [0, 0, 4, 0, 0, 0], 500
+    ],
+    [
+      "redo while still in the field brings the typing back",
+      [EnterField(FiveHundred), CountChange(FiveHundred, "45"), Undo, Redo], [0, 0, 45, 0, 0, 0], 500
+    ],
+    [
+      "typing after an undo in the same field is a new step",
+      [EnterField(Fifty), CountChange(Fifty, "4"), Undo, CountChange(Fifty, "5"), CountChange(Fifty, "57"), Undo],
+      [0, 0, 0, 0, 0, 0], 50
+    ],
+    ["undo with nothing to undo does nothing", [Undo], [0, 0, 0, 0, 0, 0], null],
+    ["redo with nothing to redo does nothing", [...typed(20, "8"), Redo], [0, 0, 0, 0, 0, 8], null],
+    [
+      "a new change drops the steps that could be redone",
+      [...typed(5000, "1"), ...typed(1000, "2"), Undo, cleared(5000), Redo], [0, 0, 0, 0, 0, 0], null
+    ],
+    [
+      "typing a new count drops them too", [...typed(5000, "1"), ...typed(1000, "2"), Undo, ...typed(20, "3"), Redo],
+      [1, 0, 0, 0, 0, 3], null
+    ],
+    [
+      "a count typed over itself is no step", [...typed(100, "6"), ...typed(100, "6"), ...typed(100, "0"), Undo, Undo],
+      [0, 0, 0, 0, 0, 0], 100
+    ],
+    [
+      "typing put back by hand before leaving is no step", [...typed(100, "6"), ...typed(100, "", "7", "", "6"), Undo],
+      [0, 0, 0, 0, 0, 0], 100
+    ],
+    ["Clear all of nothing is no step", [...typed(20, "1"), ...typed(20, "0"), ClearAll, Undo], [0, 0, 0, 0, 0, 1], 20],
+  ];
+  for (const [what, messages, expected, focused] of cases) {
+    it(what, () => {
+      const [model, command] = after(messages);
+      assert.deepEqual(counts(model), expected);
+      assert.deepEqual(command, focused === null ? null : {port: "focusInput", value: focused});
+    });
+  }
+
+  it("leaves the state as it was when there is nothing to undo or redo", () => {
+    for (const message of [Undo, Redo]) {
+      const [model, command] = update(message, initialState);
+      assert.equal(model, initialState);
+      assert.equal(command, null);
+    }
+  });
+
+  it("keeps the three messages as they were: SelectContent changes nothing, CountChange and ClearAll only counts",
+     () => {
+       const [model] = after([...typed(5000, "3"), CountChange(OneThousand, "-2")]);
+       assert.deepEqual(counts(update(ClearAll, model)[0]), [0, 0, 0, 0, 0, 0]);
+       assert.equal(update(SelectContent(20), model)[0], model);
+     });
+
+  describe(`goes back ${historyDepth} steps`, () => {
+    // Each a change of its own, as a row's × or a field typed in and left.
+    const changes = (n) => Array.from({length: n}, (_, i) => CountChange(Twenty, String(i + 1)));
+    const undos = (n) => Array(n).fill(Undo);
+
+    it("at least 100 of them", () => {
+      assert.ok(historyDepth >= 100);
+      assert.deepEqual(counts(after([...changes(100), ...undos(100)])[0]), [0, 0, 0, 0, 0, 0]);
+    });
+
+    it(`and forgets those before the last ${historyDepth}`, () => {
+      const [model] = after([...changes(historyDepth + 5), ...undos(historyDepth)]);
+      assert.deepEqual(counts(model), [0, 0, 0, 0, 0, 5]);
+      assert.equal(update(Undo, model)[0], model, "nothing further back");
+      const [redone] =
+          after([...changes(historyDepth + 5), ...undos(historyDepth + 3), ...Array(historyDepth).fill(Redo)]);
+      assert.deepEqual(counts(redone), [0, 0, 0, 0, 0, historyDepth + 5]);
+    });
+
+    it("however many changes came before", () => {
+      for (const made of [2 * historyDepth, 2 * historyDepth + 1, 5 * historyDepth + 3]) {
+        const [model] = after([...changes(made), ...undos(historyDepth)]);
+        assert.deepEqual(counts(model), [0, 0, 0, 0, 0, made - historyDepth], `after ${made} changes`);
+        assert.equal(update(Undo, model)[0], model, `nothing further back after ${made} changes`);
+      }
+    });
   });
 });

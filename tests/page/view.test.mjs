@@ -3,7 +3,17 @@ import {describe, it} from "node:test";
 
 import {loadApp} from "./support.mjs";
 
-const {Denomination, initialState, view, renderDenomination, CountChange, SelectContent, ClearAll} = loadApp();
+const {
+  Denomination,
+  initialState,
+  view,
+  renderDenomination,
+  CountChange,
+  SelectContent,
+  ClearAll,
+  EnterField,
+  LeaveField
+} = loadApp();
 const {FiveThousand, OneThousand, Twenty} = Denomination;
 const order = Object.values(Denomination);
 const amounts = [5000, 1000, 500, 100, 50, 20];
@@ -117,10 +127,14 @@ describe("renderDenomination", () => {
       assert.deepEqual(field.attrs, {min: "0"});
       assert.deepEqual(field.children, []);
     });
-    it("sending CountChange with the field's text on input and SelectContent on focus", () => {
+    it("sending CountChange with the field's text on input, SelectContent on focus, EnterField and LeaveField", () => {
       assert.deepEqual(field.on.input({target: {value: "+12"}}), CountChange(FiveThousand, "+12"));
       assert.deepEqual(field.on.focus({}), SelectContent(5000));
-      assert.deepEqual(Object.keys(field.on).sort(), ["beforeinput", "click", "compositionend", "focus", "input"]);
+      assert.deepEqual(field.on.focusin({}), EnterField(FiveThousand));
+      assert.deepEqual(field.on.focusout({}), LeaveField(FiveThousand));
+      assert.deepEqual(
+          Object.keys(field.on).sort(),
+          ["beforeinput", "click", "compositionend", "focus", "focusin", "focusout", "input"]);
     });
     it("with the line value", () => {
       assert.deepEqual(lineValue.props, {className: "input-group-text bg"});

@@ -17,11 +17,45 @@ var PageApp = (function() {
 
   const denominationAmount = (denomination) => noteValues[denomination];
 
-  // Model: {denominations: [{denomination, count}, ...]}, six pairs in display order.
+  // A count field's id, from its note value: "input_5000" and so on. The start-up
+  // script finds a field the ports name through it.
+  const countFieldId = (amount) => "input_" + amount;
+
+  // Model: {denominations, history, editing}.
+  // - denominations: [{denomination, count}, ...], six pairs in display order.
+  // - history: {past, future}, the stacks of steps that can be undone and redone
+  //   (see pushStep). A step is {denominations, denomination}: the counts it goes
+  //   back (or forward) to and the denomination whose field it changed.
+  // - editing: null, or {denomination, step} while a count field has focus; its
+  //   typing is one step, recorded (`step`) at its first change of the counts.
+  const emptyHistory = Object.freeze({past: null, future: null});
   const initialState = Object.freeze({
     denominations:
         Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
+    history: emptyHistory,
+    editing: null,
   });
+
+  // How many steps can be undone; older ones are forgotten.
+  const historyDepth = 1000;
+
+  // A stack of steps: null when empty, else {step, below, reach, size}: the latest
+  // step, the stack under it, how many steps can be taken off it (at most
+  // historyDepth) and how many it holds. Nothing is ever changed, and a push or a
+  // take-off costs the same at any depth: a step taken off is seen through a new
+  // top with one less reach, and forgotten steps are let go once they are as many
+  // as those that can be reached.
+  const stackOf = (step, below, reach) => ({step, below, reach, size: (below?.size ?? 0) + 1});
+
+  function pushStep(stack, step) {
+    const pushed = stackOf(step, stack, Math.min((stack?.reach ?? 0) + 1, historyDepth));
+    if (pushed.size <= 2 * historyDepth) return pushed;
+    const reachable = [];
+    for (let node = pushed; reachable.length < pushed.reach; node = node.below) reachable.push(node.step);
+    return reachable.reduceRight((below, kept) => stackOf(kept, below, (below?.reach ?? 0) + 1), null);
+  }
+
+  const belowStep = (stack) => (stack.reach > 1 ? {...stack.below, reach: stack.reach - 1} : null);
 
   const setDenominationCount = (denomination, count, pair) =>
       pair.denomination === denomination ? {denomination, count} : pair;
@@ -59,9 +93,13 @@ var PageApp = (function() {
   /// text; anywhere else only digits can go in, and only into a count text or a
   /// sign (nothing put into the exponent form of a count from 10^21 up reads as a
   /// count). A paste is taken whole or not at all.
+  /// A typed "-" beside the digits of a positive count is let in ("sign"), as a
+  /// number field takes a sign put before its digits: where it lands is seen
+  /// only once it is in, and anywhere but before the digits it is taken back.
   function insertionOutcome(shown, inserted, {wholeSelected, pasted}) {
     if (wholeSelected) return countText.test(inserted) || inserted === "-" ? "insert" : "refuse";
     if (pasted && shown === "0") return countText.test(inserted) ? "replace" : "refuse";
+    if (!pasted && inserted === "-") return digits.test(shown) && shown !== "0" ? "sign" : "refuse";
     const intoCount = countText.test(shown) || shown === "-";
     return intoCount && digits.test(inserted) ? "insert" : "refuse";
   }
@@ -81,15 +119,24 @@ var PageApp = (function() {
 
   const isPaste = (event) => event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop";
 
-  // The text a field holds after an edit, for CountChange. Where the engine reads
-  // nothing, a lone sign (typed first, or left by deleting the digits after it) is
-  // passed on as "-": no count, and the field keeps it. Any other text it cannot
-  // read (a digit that went in before the sign, where the page cannot see the
-  // caret, or an input method's letter) is taken back: the count stays.
-  function editedText(field, count, event) {
-    if (!holdsLoneSign(field)) return field.value;
-    const leftSign = event.inputType?.startsWith("delete") || insertedText(event) === "-";
-    return leftSign ? "-" : String(count);
+  // The fields where a sign was let in beside digits (insertionOutcome's "sign"),
+  // from its beforeinput to its input event.
+  const signsBesideDigits = new WeakSet();
+
+  // The message for a field's text after an edit. Where the engine reads nothing,
+  // a lone sign (typed first, or left by deleting the digits after it) is passed on
+  // as "-": no count, and the field keeps it. Any other text it cannot read (a
+  // digit that went in before the sign or a sign after a digit, where the page
+  // cannot see the caret, or an input method's letter) is taken back: the count
+  // stays, and the field is emptied for the render to write the count's text (a
+  // text it cannot read would be kept there as the lone sign).
+  function editMessage(field, denomination, event) {
+    const besideDigits = signsBesideDigits.delete(field);
+    if (!holdsLoneSign(field)) return CountChange(denomination, field.value);
+    const leftSign = !besideDigits && (event.inputType?.startsWith("delete") || insertedText(event) === "-");
+    if (leftSign) return CountChange(denomination, "-");
+    field.value = "";
+    return KeepCount;
   }
 
   // Messages and update
@@ -97,6 +144,62 @@ var PageApp = (function() {
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
   const SelectContent = (amount) => ({kind: "SelectContent", amount});
   const ClearAll = Object.freeze({kind: "ClearAll"});
+  const KeepCount = Object.freeze({kind: "KeepCount"});
+  const Undo = Object.freeze({kind: "Undo"});
+  const Redo = Object.freeze({kind: "Redo"});
+  const EnterField = (denomination) => ({kind: "EnterField", denomination});
+  const LeaveField = (denomination) => ({kind: "LeaveField", denomination});
+
+  const sameCounts = (a, b) => a.every((pair, i) => pair.count === b[i].count);
+
+  // The model with new counts, changed in `denomination`'s field (the first for
+  // Clear all). A change is a step of its own, except that the typing in the field
+  // that has focus is one step from its first change until the field is left. A
+  // step drops the steps that could be redone. Counts that stay as they were
+  // (a 0 typed over 0, "-0") make no step.
+  function changeCounts(model, denominations, denomination) {
+    if (sameCounts(model.denominations, denominations)) return {...model, denominations};
+    const {past} = model.history;
+    const editing = model.editing;
+    const typing = editing !== null && editing.denomination === denomination;
+    if (typing && editing.step !== null && past?.step === editing.step)
+      return {...model, denominations, history: {past, future: null}};
+    const step = {denominations: model.denominations, denomination};
+    return {
+      denominations,
+      history: {past: pushStep(past, step), future: null},
+      editing: typing ? {denomination, step} : editing,
+    };
+  }
+
+  // Takes the latest step off `from` and puts the counts it replaces on `to`;
+  // the focus goes to the field that changed, its text selected. Typing after it
+  // is a new step.
+  function travel(model, from, to) {
+    const steps = model.history[from];
+    if (steps === null) return [model, null];
+    const {step} = steps;
+    const history = {
+      [from]: belowStep(steps),
+      [to]: pushStep(model.history[to], {denominations: model.denominations, denomination: step.denomination}),
+    };
+    const editing = model.editing && {denomination: model.editing.denomination, step: null};
+    return [
+      {denominations: step.denominations, history, editing},
+      {port: "focusInput", value: denominationAmount(step.denomination)}
+    ];
+  }
+
+  // A field left with its typing undone by hand (back to the count it had on
+  // arrival) leaves no step that would change nothing.
+  function leaveField(model, denomination) {
+    const editing = model.editing;
+    if (editing === null || editing.denomination !== denomination) return model;
+    const {past, future} = model.history;
+    const unchanged = editing.step !== null && past?.step === editing.step &&
+        sameCounts(editing.step.denominations, model.denominations);
+    return {...model, history: unchanged ? {past: belowStep(past), future} : model.history, editing: null};
+  }
 
   // update(message, model) -> [model, command]; a command is null or {port, value}.
   function update(message, model) {
@@ -105,12 +208,22 @@ var PageApp = (function() {
         const count = readCount(message.text) ?? 0;
         const denominations =
             model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
-        return [{denominations}, null];
+        return [changeCounts(model, denominations, message.denomination), null];
       }
       case "SelectContent":
         return [model, {port: "selectInput", value: message.amount}];
       case "ClearAll":
-        return [initialState, null];
+        return [changeCounts(model, initialState.denominations, Denomination.FiveThousand), null];
+      case "KeepCount":
+        return [model, null];
+      case "Undo":
+        return travel(model, "past", "future");
+      case "Redo":
+        return travel(model, "future", "past");
+      case "EnterField":
+        return [{...model, editing: {denomination: message.denomination, step: null}}, null];
+      case "LeaveField":
+        return [leaveField(model, message.denomination), null];
     }
   }
 
@@ -167,21 +280,44 @@ var PageApp = (function() {
   // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
   // becomes the field's count. Deletions always leave a count text or a lone sign.
   function admitInsertion(event, denomination) {
+    const field = event.target;
+    signsBesideDigits.delete(field);
     if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
       return null;
-    const field = event.target;
     const shown = shownText(field);
     const inserted = insertedText(event);
     const outcome =
         insertionOutcome(shown, inserted, {wholeSelected: wholeTextSelected(field, shown), pasted: isPaste(event)});
-    if (outcome === "insert") return null;
+    if (outcome === "sign") signsBesideDigits.add(field);
+    if (outcome === "insert" || outcome === "sign") return null;
     event.preventDefault();
     return outcome === "replace" ? CountChange(denomination, inserted) : null;
   }
 
+  // The counter keeps its own history of the counts: the engine's editing undo
+  // knows nothing of the texts a render writes. Its keys and its commands are
+  // taken here, wherever the focus is. A letter is read from the key, or from
+  // the key's place where the layout has no Latin letters.
+  const letterCodes = {KeyZ: "z", KeyY: "y"};
+  const letterOf = (event) => (/^[a-z]$/i.test(event.key) ? event.key.toLowerCase() : letterCodes[event.code] ?? "");
+
+  function historyKey(event) {
+    if (!event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
+    const letter = letterOf(event);
+    const message = letter === "z" ? (event.shiftKey ? Redo : Undo) : letter === "y" && !event.shiftKey ? Redo : null;
+    if (message !== null) event.preventDefault();
+    return message;
+  }
+
+  function historyCommand(event) {
+    const message = {historyUndo: Undo, historyRedo: Redo}[event.inputType] ?? null;
+    if (message !== null) event.preventDefault();
+    return message;
+  }
+
   function renderDenomination({denomination, count}) {
     const amount = denominationAmount(denomination);
-    const id = "input_" + amount;
+    const id = countFieldId(amount);
     return h("div", {props: {className: "input-group input-group-lg mb-1"}}, [
       h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(noteLabels.get(amount))]),
       h("input", {
@@ -198,11 +334,12 @@ var PageApp = (function() {
           beforeinput: (event) => admitInsertion(event, denomination),
           // While an input method composes, its text is not a count yet: the field
           // is left alone until the composition ends, and its result is judged then.
-          input: (event) =>
-              (event.isComposing ? null : CountChange(denomination, editedText(event.target, count, event))),
-          compositionend: (event) => CountChange(
-              denomination, editedText(event.target, count, {inputType: "insertFromComposition", data: event.data})),
+          input: (event) => (event.isComposing ? null : editMessage(event.target, denomination, event)),
+          compositionend: (event) =>
+              editMessage(event.target, denomination, {inputType: "insertFromComposition", data: event.data}),
           focus: () => SelectContent(amount),
+          focusin: () => EnterField(denomination),
+          focusout: () => LeaveField(denomination),
           // A click into a field that already has focus raises no focus event: a 0
           // still has to be selected, or the typed digit lands beside it ("30").
           click: (event) => (event.button === 0 && count === 0 ? SelectContent(amount) : null),
@@ -221,7 +358,9 @@ var PageApp = (function() {
   function renderResult(amount) {
     const totalText = formatRupee(amount);
     const empty = totalText === "";
-    // A polite live region: screen readers announce the new total, or the prompt.
+    // A polite live region (a status bar to screen readers) holding the total, or
+    // the prompt. The engine tells them of no change in it, so it is never
+    // announced: the start-up script has the host speak each new total.
     return h(
         "div", {
           props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
@@ -353,9 +492,11 @@ var PageApp = (function() {
   // made during an autofocus focus event, or during a click's mouse events, is undone
   // by the engine's own caret placement).
   // What the user types is shown as its count before the event returns.
+  // `documentOn` maps an event type to event -> message (or null) for the events of
+  // the whole document; their messages render at once.
   const immediateEvents = new Set(["input", "beforeinput", "compositionend"]);
 
-  function start({node, init, update, view, portNames}) {
+  function start({node, init, update, view, portNames, documentOn = {}}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
     let tree = {...h(node.nodeName.toLowerCase(), {props: {className: node.className}}), el: node};
@@ -374,6 +515,13 @@ var PageApp = (function() {
       if (event.type === "input") event.stopPropagation();
       if (message !== null) dispatch(message, immediateEvents.has(event.type));
     }, () => composing);
+
+    for (const [type, handler] of Object.entries(documentOn)) {
+      node.ownerDocument.addEventListener(type, (event) => {
+        const message = handler(event);
+        if (message !== null) dispatch(message, true);
+      });
+    }
 
     function render() {
       const next = view(model);
@@ -427,8 +575,15 @@ var PageApp = (function() {
   }
 
   const Main = {
-    init: ({node}) =>
-        start({node, init: () => [initialState, null], update, view: viewWithDrawnRows(), portNames: ["selectInput"]}),
+    countFieldId,
+    init: ({node}) => start({
+      node,
+      init: () => [initialState, null],
+      update,
+      view: viewWithDrawnRows(),
+      portNames: ["selectInput", "focusInput"],
+      documentOn: {keydown: historyKey, beforeinput: historyCommand},
+    }),
   };
 
   if (typeof module === "object" && module !== null && module.exports) {
@@ -443,6 +598,12 @@ var PageApp = (function() {
               CountChange,
               SelectContent,
               ClearAll,
+              KeepCount,
+              Undo,
+              Redo,
+              EnterField,
+              LeaveField,
+              historyDepth,
               update,
               rupeeLocale,
               formatAmount,

@@ -1,30 +1,75 @@
-// Starts the counter in the page's main element, selects a field's text when the
-// counter asks for it, keeps the keyboard among the count fields, and hands footer
-// links to the host to open in the browser.
+// Starts the counter in the page's main element, selects a field's text or moves
+// the focus to it when the counter asks, keeps the keyboard among the count fields,
+// keeps the page from being selected like a document, and hands footer links to
+// the host to open in the browser.
 (function() {
 "use strict";
 
 const app = document.getElementById("app");
 const counter = PageApp.Main.init({node: app});
+const countField = (amount) => document.getElementById(PageApp.Main.countFieldId(amount));
 
+// A field's text is selected while the field still has the focus: select()
+// focuses its field, and would take the focus back from where the user has moved
+// it since (two such fields would then take it from each other for ever).
 counter.ports.selectInput.subscribe((amount) => {
-  document.getElementById("input_" + amount).select();
+  const field = countField(amount);
+  if (document.activeElement === field) field.select();
+});
+// After an undo or a redo: the field that changed, its text selected (a field
+// that already has focus gets no focus event to select it).
+counter.ports.focusInput.subscribe((amount) => {
+  const field = countField(amount);
+  field.focus();
+  field.select();
 });
 
-const countFields = () => app.querySelectorAll("input");
+const countFields = () => [...app.querySelectorAll("input")];
 
 // Tab moves only among the six count fields: from the last it comes round to the
 // first, and Shift+Tab from the first to the last, instead of leaving the page.
+// Enter (the keypad's too) moves to the next field the same way, Shift+Enter to
+// the previous one, so a till can be counted on the keypad alone.
 // (GTK sends Shift+Tab as ISO_Left_Tab, which the engine reports as key
 // "Unidentified" with code "Tab".)
-document.addEventListener("keydown", (event) => {
+function moveAmongFields(event) {
   const tab = event.key === "Tab" || (event.key === "Unidentified" && event.code === "Tab");
-  if (!tab || event.altKey || event.ctrlKey || event.metaKey) return;
+  const enter = event.key === "Enter" && !event.isComposing;
+  if (!(tab || enter) || event.altKey || event.ctrlKey || event.metaKey) return;
   const fields = countFields();
-  const [from, to] = event.shiftKey ? [fields[0], fields[fields.length - 1]] : [fields[fields.length - 1], fields[0]];
-  if (event.target !== from) return;
+  const from = fields.indexOf(event.target);
+  if (from < 0) return;
+  const to = (from + (event.shiftKey ? fields.length - 1 : 1)) % fields.length;
+  if (tab && Math.abs(to - from) === 1) return;  // the engine's own Tab order
   event.preventDefault();
-  to.focus();
+  fields[to].focus();
+}
+
+// The page is a program's window, not a document: Ctrl+A outside a field selects
+// nothing (styles.css and the selection rule below keep drags and double-clicks
+// from selecting the rest).
+function keepPageUnselected(event) {
+  const all = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && event.key.toLowerCase() === "a";
+  if (all && event.target.nodeName !== "INPUT") event.preventDefault();
+}
+
+document.addEventListener("keydown", (event) => {
+  moveAmongFields(event);
+  keepPageUnselected(event);
+});
+
+// The total is selectable as a native program's result label is: a selection
+// starts only in it or in a field (a drag begun over the rest of the page would
+// carry one into the total), and a double-click takes it whole, its "," and
+// prefix included.
+const total = () => app.lastChild.firstChild;
+document.addEventListener("selectstart", (event) => {
+  const element = event.target.nodeName === "#text" ? event.target.parentNode : event.target;
+  if (element.nodeName !== "INPUT" && element !== total()) event.preventDefault();
+});
+app.addEventListener("dblclick", (event) => {
+  const h1 = total();
+  if (event.target === h1 && h1.title !== "") document.getSelection().selectAllChildren(h1);
 });
 
 // A clear button takes the focus it is clicked with, and the next digits would go
@@ -47,9 +92,15 @@ function invokeHost(command, args) {
   }
 }
 
+// One click burst opens one browser: the further clicks of a double or triple
+// click, and any click within a second of the link's last opening, open nothing.
+const reopenAfterMs = 1000;
 for (const link of document.querySelectorAll(".external-link")) {
+  let openedAt = -Infinity;
   link.addEventListener("click", (event) => {
     event.preventDefault();
+    if (event.detail > 1 || event.timeStamp - openedAt < reopenAfterMs) return;
+    openedAt = event.timeStamp;
     invokeHost("open_external_link", {url: link.href});
   });
 }

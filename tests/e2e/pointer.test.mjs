@@ -1,0 +1,167 @@
+// The counter under the mouse, in the real window with real clicks and drags:
+// it is a program's window, not a document. Drags, double-clicks and Ctrl+A
+// select nothing but a field's text and the total; the pointer is an arrow over
+// the rest; the total can be copied; a burst of clicks on a footer link opens
+// one browser.
+//
+// Each test sets up the counts it starts from, so any one runs alone or in any
+// order.
+
+import assert from "node:assert/strict";
+import {after, before, beforeEach, describe, it} from "node:test";
+
+import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
+import {fakeLaunchers, sharedRun, waitFor} from "./harness.mjs";
+import {selectionText} from "./selection_owner.mjs";
+
+const selection = (app) => app.evaluate(`String(getSelection())`);
+
+describe("the counter under the mouse", () => {
+  const launchers = fakeLaunchers(["xdg-open"]);
+  const run = sharedRun({env: {PATH: `${launchers.folder}:${process.env.PATH}`}, prepare: installRecorder});
+  after(() => launchers.remove());
+  const {shows, focusField, selected, setCounts, settle, textCenterOf, clickBurst, reset} = driverFor(run);
+  let app, display;
+  before(() => ({app, display} = run));
+
+  beforeEach(async () => {
+    await reset();
+    await setCounts(["13", "2", "0", "0", "0", "0"]);
+    await shows({total: "රු67,000"});
+  });
+
+  // Clicks somewhere outside the fields and waits until no field has focus.
+  async function clickOutsideFields(selector) {
+    await clickBurst(await textCenterOf(selector), 1);
+    await waitFor(
+        async () => (await app.evaluate(`document.activeElement.nodeName`)) !== "INPUT",
+        {timeout: SETTLE, what: `the focus out of the fields after a click on ${selector}`});
+  }
+
+  for (const place of ["header strong", "footer strong", "#app > .input-group:nth-child(1) > .bg"]) {
+    it(`Ctrl+A after a click on ${place} selects nothing; in a field it selects the field's text`, async () => {
+      await clickOutsideFields(place);
+      await app.key("ctrl+a");
+      await settle();
+      assert.equal(await selection(app), "");
+      await focusField(1000);
+      await app.key("End");
+      await app.key("ctrl+a");
+      await selected(1000, "2", "Ctrl+A in the 1000 field");
+    });
+  }
+
+  // [what, from, to]: drags over the page's text, from the middle of one text to another.
+  const drags = [
+    ["from the header down to the footer", "header strong", "footer strong"],
+    [
+      "across a row, from its label to its line value", "#app > .input-group:nth-child(1) > label",
+      "#app > .input-group:nth-child(1) > .bg"
+    ],
+    [
+      "from one line value to another", "#app > .input-group:nth-child(1) > .bg",
+      "#app > .input-group:nth-child(2) > .bg"
+    ],
+  ];
+  for (const [what, from, to] of drags) {
+    it(`a drag ${what} selects nothing`, async () => {
+      await clickOutsideFields("header strong");
+      const start = await textCenterOf(from);
+      const end = await textCenterOf(to);
+      await app.moveTo(start);
+      await app.xdotool("mousedown", "1");
+      await app.moveTo({x: Math.round((start.x + end.x) / 2), y: Math.round((start.y + end.y) / 2)});
+      await app.moveTo(end);
+      const clicks = await app.evaluate(`__clicks`);
+      await app.xdotool("mouseup", "1");
+      await waitFor(() => app.evaluate(`__clicks > ${clicks}`), {timeout: SETTLE, what: "the drag's release"});
+      assert.equal(await selection(app), "");
+    });
+  }
+
+  for (const place of ["header strong", "footer strong", "#app > .input-group:nth-child(1) > .bg"]) {
+    it(`a double-click on ${place} selects nothing`, async () => {
+      await clickOutsideFields("header strong");
+      await clickBurst(await textCenterOf(place), 2);
+      assert.equal(await selection(app), "");
+    });
+  }
+
+  it("a double-click in a field selects its count, and typing replaces it", async () => {
+    // On its text, drawn at the field's right end, left of the spin buttons (the last 40 px or so).
+    const field = await app.rectOf("#input_5000");
+    await clickBurst({x: Math.round(field.x + field.width - 50), y: Math.round(field.y + field.height / 2)}, 2);
+    await selected(5000, "13");
+    await app.type("4");
+    await shows({values: ["4", "2", "0", "0", "0", "0"]});
+  });
+
+  it("a double-click selects the whole total, and Ctrl+C puts it on the clipboard", async () => {
+    await clickBurst(await textCenterOf("#app > .result h1"), 2);
+    await waitFor(async () => (await selection(app)) === "රු67,000", {timeout: SETTLE, what: "the total selected"});
+    await app.key("ctrl+c");
+    await waitFor(
+        async () => (await selectionText(display.display, "clipboard")) === "රු67,000",
+        {timeout: SETTLE, what: "the total on the clipboard"});
+  });
+
+  it("shows an arrow over the labels, line values, buttons, header and footer, an I-beam over fields and the total",
+     async () => {
+       const places = {
+         "#app > .input-group:nth-child(1) > label": "default",
+         "#app > .input-group:nth-child(1) > .bg": "default",
+         "#app > .input-group:nth-child(1) > button": "default",
+         "#app > .result > button": "default",
+         "header strong": "default",
+         "footer strong": "default",
+         "#input_5000": "auto",
+         "#app > .result h1": "auto",
+       };
+       // The cursor of the element the engine finds at the middle of each one's text
+       // (a field's text is its own).
+       const cursors = await app.evaluate(`Object.fromEntries(${JSON.stringify(Object.keys(places))}.map((selector) => {
+         const element = document.querySelector(selector);
+         const range = document.createRange();
+         range.selectNodeContents(element);
+         const text = element.nodeName === "INPUT" ? element.getBoundingClientRect() : range.getBoundingClientRect();
+         const hit = document.elementFromPoint(text.x + text.width / 2, text.y + text.height / 2);
+         return [selector, getComputedStyle(hit).cursor];
+       }))`);
+       assert.deepEqual(cursors, places);
+     });
+
+  describe("footer links", () => {
+    const [site, source] = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
+    const link = (url) => `.external-link[href="${url}"]`;
+    const opened = async (url) => (await launchers.runs()).filter((run) => run.args[0] === url).length;
+    // Clicks of a burst on `url`'s link, then one click on the other link,
+    // whose opening shows that every click before it has been handled.
+    async function burstThenMark(url, count, other) {
+      const before = await opened(other);
+      await clickBurst(await textCenterOf(link(url)), count);
+      await clickBurst(await textCenterOf(link(other)), 1);
+      await waitFor(async () => (await opened(other)) > before, {timeout: SETTLE, what: `${other} opened`});
+    }
+    // A second or more after a link last opened, a click opens it again.
+    const aSecondAfter = (time) =>
+        waitFor(() => Date.now() >= time + 1200, {timeout: SETTLE, what: "a second since the link opened"});
+
+    it("a double or triple click opens the link once; a click a second later opens it again", async () => {
+      const first = await opened(site);
+      let siteAt = Date.now();
+      await burstThenMark(site, 2, source);
+      assert.equal(await opened(site), first + 1, "a double click");
+      let sourceAt = Date.now();
+
+      await aSecondAfter(Math.max(siteAt, sourceAt));
+      siteAt = Date.now();
+      await burstThenMark(site, 3, source);
+      assert.equal(await opened(site), first + 2, "a triple click");
+
+      await aSecondAfter(siteAt);
+      await clickBurst(await textCenterOf(link(site)), 1);
+      await waitFor(async () => (await opened(site)) === first + 3, {timeout: SETTLE, what: "a single click"});
+      assert.deepEqual(await app.evaluate(`location.href`), "app://localhost/index.html");
+    });
+  });
+});
