@@ -161,8 +161,13 @@ describe("bridge, with every launcher program on PATH", () => {
     ];
     assert.deepEqual(
         await app.evaluate(`[...document.querySelectorAll(".external-link")].map((a) => a.href)`), FOOTER_LINKS);
+    // A link opens at most once a second (a click burst starts one browser): a
+    // link clicked again waits until a second has passed since it opened.
+    const openedAt = new Map();
     for (const {url, modifiers} of clicks) {
       const selector = `.external-link[href="${url}"]`;
+      if (openedAt.has(url))
+        await waitFor(() => Date.now() > openedAt.get(url) + 1100, {what: "a second since the link opened"});
       // The click lands on the link itself, not on something laid over it.
       assert.equal(
           await app.evaluate(
@@ -177,6 +182,7 @@ describe("bridge, with every launcher program on PATH", () => {
       await click(app, selector, modifiers);
       assert.deepEqual(
           await runsOnceStarted(app, launchers, 1), [{program: "xdg-open", args: [url]}], `${url} ${modifiers}`);
+      openedAt.set(url, Date.now());
       await assertPageInPlace();
     }
   });
