@@ -20,6 +20,7 @@ namespace {
 constexpr char kTwoFrames[] =
     "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));";
 constexpr char kWorld[] = "platform-first-frames";
+constexpr char kInterfaceSchema[] = "org.gnome.desktop.interface";
 
 bool cancelled(const GError* error) { return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
 
@@ -51,11 +52,35 @@ void onPictureTaken(GObject* view, GAsyncResult* result, gpointer data) {
                                                  window.firstFrames.get(), onPagePainted, &window);
 }
 
+// Whether the desktop has its assistive technologies on (the switch a screen
+// reader turns on; GNOME's org.gnome.desktop.interface toolkit-accessibility).
+// Without the schema, as on a desktop that has none of GNOME's settings, they count
+// as off.
+bool assistiveTechnologiesOn() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (!source) return false;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
+  if (!schema) return false;
+  const bool has = g_settings_schema_has_key(schema, "toolkit-accessibility");
+  g_settings_schema_unref(schema);
+  if (!has) return false;
+  auto settings = GObjectPtr<GSettings>::adopt(g_settings_new(kInterfaceSchema));
+  return g_settings_get_boolean(settings.get(), "toolkit-accessibility");
+}
+
 }  // namespace
 
 void showWindow(WindowHandle& window) {
   if (window.showTimer == 0) return;
   g_source_remove(std::exchange(window.showTimer, 0));
+  // With a screen reader listening, the window is shown as the page loads, without
+  // the picture: taken first, it has the engine tell the screen reader of the
+  // page's focused field before the window is activated, and Orca then names the
+  // field alone and never the window (seen in most starts with Orca 43).
+  if (assistiveTechnologiesOn()) {
+    gtk_widget_show(GTK_WIDGET(window.window.get()));
+    return;
+  }
   // Realized, the window gives the view its size, which the picture is taken at.
   gtk_widget_realize(GTK_WIDGET(window.window.get()));
   window.firstFrames = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
