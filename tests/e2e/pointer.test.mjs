@@ -142,23 +142,23 @@ describe("the counter under the mouse", () => {
       await clickBurst(await textCenterOf(link(other)), 1);
       await waitFor(async () => (await opened(other)) > before, {timeout: SETTLE, what: `${other} opened`});
     }
-    // A second or more after a link last opened, a click opens it again.
+    // A second or more after a link last opened, a click opens it again. The
+    // time is taken once its launch is seen, so the page's own opening came before it.
     const aSecondAfter = (time) =>
         waitFor(() => Date.now() >= time + 1200, {timeout: SETTLE, what: "a second since the link opened"});
 
     it("a double or triple click opens the link once; a click a second later opens it again", async () => {
       const first = await opened(site);
-      let siteAt = Date.now();
       await burstThenMark(site, 2, source);
       assert.equal(await opened(site), first + 1, "a double click");
-      let sourceAt = Date.now();
+      let seenAt = Date.now();  // both links' launches seen
 
-      await aSecondAfter(Math.max(siteAt, sourceAt));
-      siteAt = Date.now();
+      await aSecondAfter(seenAt);
       await burstThenMark(site, 3, source);
       assert.equal(await opened(site), first + 2, "a triple click");
+      seenAt = Date.now();
 
-      await aSecondAfter(siteAt);
+      await aSecondAfter(seenAt);
       await clickBurst(await textCenterOf(link(site)), 1);
       await waitFor(async () => (await opened(site)) === first + 3, {timeout: SETTLE, what: "a single click"});
       assert.deepEqual(await app.evaluate(`location.href`), "app://localhost/index.html");

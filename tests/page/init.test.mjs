@@ -146,14 +146,40 @@ describe("init.js", () => {
       assert.equal(fire(document.body, "keydown", keys).defaultPrevented, false);
     });
 
-    it("keeps Ctrl+A from selecting the page outside the fields, and leaves it to a field", () => {
+    it("leaves Ctrl+Tab and other keys alone", () => {
       const {document} = openPage();
-      const keys = {key: "a", code: "KeyA", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
-      assert.equal(fire(document.body, "keydown", keys).defaultPrevented, true);
-      assert.equal(fire(document.body, "keydown", {...keys, key: "A"}).defaultPrevented, true);
-      assert.equal(fire(document.getElementById("input_50"), "keydown", keys).defaultPrevented, false);
-      assert.equal(fire(document.body, "keydown", {...keys, ctrlKey: false}).defaultPrevented, false);
+      const field = document.getElementById("input_20");
+      field.focus();
+      for (const fields of [{key: "Tab", ctrlKey: true}, {key: "a", code: "KeyA"}]) {
+        assert.equal(
+            fire(field, "keydown", {shiftKey: false, altKey: false, metaKey: false, ctrlKey: false, ...fields})
+                .defaultPrevented,
+            false);
+      }
+      assert.deepEqual(
+          amounts.map((amount) => document.getElementById("input_" + amount) === document.activeElement),
+          [false, false, false, false, false, true]);
     });
+  });
+
+  describe("the page is not selected like a document", () => {
+    const ctrlA = {key: "a", code: "KeyA", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
+    // [what, keys, pressed in a field, cancelled]
+    const cases = [
+      ["Ctrl+A outside the fields", ctrlA, false, true],
+      ["Ctrl+A with Caps Lock", {...ctrlA, key: "A"}, false, true],
+      ["Ctrl+A on a layout without Latin letters", {...ctrlA, key: "ф"}, false, true],
+      ["Ctrl+A in a field", ctrlA, true, false],
+      ["Ctrl+Shift+A", {...ctrlA, key: "A", shiftKey: true}, false, false],
+      ["A alone", {...ctrlA, ctrlKey: false}, false, false],
+    ];
+    for (const [what, keys, inField, cancelled] of cases) {
+      it(`${what}: ${cancelled ? "selects nothing" : "left to the engine"}`, () => {
+        const {document} = openPage();
+        const target = inField ? document.getElementById("input_50") : document.body;
+        assert.equal(fire(target, "keydown", keys).defaultPrevented, cancelled);
+      });
+    }
 
     it("lets a selection start only in a field or the total", () => {
       const {document} = openPage();
@@ -170,7 +196,9 @@ describe("init.js", () => {
       for (const [node, prevented] of starts)
         assert.equal(fire(node, "selectstart").defaultPrevented, prevented, node.nodeName);
     });
+  });
 
+  describe("the focus after a change made away from the fields", () => {
     it("moves the focus to the field the counter names after an undo, its text selected", () => {
       const {document, scheduler} = openPage();
       scheduler.runTimers();
@@ -189,43 +217,34 @@ describe("init.js", () => {
       assert.equal(document.selected.at(-1), "input_100");
     });
 
-    it("leaves Ctrl+Tab and other keys alone", () => {
-      const {document} = openPage();
-      const field = document.getElementById("input_20");
-      field.focus();
-      for (const fields of [{key: "Tab", ctrlKey: true}, {key: "a", code: "KeyA"}]) {
-        assert.equal(
-            fire(field, "keydown", {shiftKey: false, altKey: false, metaKey: false, ctrlKey: false, ...fields})
-                .defaultPrevented,
-            false);
-      }
-      assert.deepEqual(
-          amounts.map((amount) => document.getElementById("input_" + amount) === document.activeElement),
-          [false, false, false, false, false, true]);
-    });
+    it("goes back from a clear button to its row's field, or the first after Clear all, once the count is drawn",
+       () => {
+         const {document, scheduler} = openPage();
+         scheduler.runTimers();
+         const field = document.getElementById("input_100");
+         document.quietly(() => field._edit("4"));
+         fire(field, "input");
+         const rowClear = field.parentNode.childNodes[3];
+         rowClear.focus();
+         fire(rowClear, "click");
+         scheduler.runTimers();
+         assert.equal(document.activeElement, rowClear, "not before the cleared count is drawn");
+         scheduler.runFrame();
+         assert.equal(field.value, "0");
+         scheduler.runTimers();
+         assert.equal(document.activeElement.id, "input_100");
+         assert.equal(document.selected.at(-1), "input_100");
 
-    it("gives a clear button's focus back to its row's field, or the first after Clear all, once drawn", () => {
-      const {document, scheduler} = openPage();
-      scheduler.runTimers();
-      const field = document.getElementById("input_100");
-      document.quietly(() => field._edit("4"));
-      fire(field, "input");
-      const rowClear = field.parentNode.childNodes[3];
-      rowClear.focus();
-      fire(rowClear, "click");
-      assert.equal(document.activeElement, rowClear, "not before the frame");
-      scheduler.runFrame();
-      assert.equal(document.activeElement.id, "input_100");
-      assert.equal(field.value, "0");
-
-      document.quietly(() => field._edit("4"));
-      fire(field, "input");
-      const totalClear = document.getElementById("app").childNodes[6].childNodes[1];
-      totalClear.focus();
-      fire(totalClear, "click");
-      scheduler.runFrame();
-      assert.equal(document.activeElement.id, "input_5000");
-    });
+         document.quietly(() => field._edit("4"));
+         fire(field, "input");
+         const totalClear = document.getElementById("app").childNodes[6].childNodes[1];
+         totalClear.focus();
+         fire(totalClear, "click");
+         scheduler.runFrame();
+         scheduler.runTimers();
+         assert.equal(document.activeElement.id, "input_5000");
+         assert.equal(document.selected.at(-1), "input_5000");
+       });
   });
 
   describe("footer links", () => {

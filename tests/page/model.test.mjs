@@ -95,7 +95,8 @@ const HISTORY_DEPTH = 1000;
 // The counter's life as the rules tell it. Counts change as messages arrive;
 // what is shown changes when a render runs (at once for typing and undo, at the
 // next frame for clicks and focus); selections and focus moves asked for go out
-// when the timers run. Fields are tracked by the text they hold, as typed.
+// when the timers run, a clear button's focus move only once its change is
+// drawn. Fields are tracked by the text they hold, as typed.
 class Oracle {
   constructor() {
     this.counts = [0, 0, 0, 0, 0, 0];
@@ -103,9 +104,10 @@ class Oracle {
     this.texts = ["0", "0", "0", "0", "0", "0"];
     this.active = null;      // the focused field, "button", or null (the body)
     this.selected = null;    // the field whose whole text is selected
-    this.pending = [];       // [kind, index]: "select" or "focus", in order
+    this.pending = [];       // {kind, index, drawn}: "select" or "focus", in order
     this.portsOpen = false;  // the ports open on the start's own timer
     this.timers = 1;         // timers waiting: each delivers all that waits when it runs
+    this.held = false;       // a timer found a focus move waiting for its change to be drawn
     this.selections = [];
     this.past = [];  // {counts, index}, latest last
     this.future = [];
@@ -114,6 +116,11 @@ class Oracle {
 
   render() {
     this.drawn = [...this.counts];
+    for (const value of this.pending) value.drawn = true;
+    if (this.held) {
+      this.held = false;
+      this.timers++;
+    }
     // A focused button taken off the page leaves the focus to the body.
     if (this.active === "total button" && pageByRule(this.drawn).totalClear === null) this.active = null;
     for (let i = 0; i < 6; i++) {
@@ -194,16 +201,20 @@ class Oracle {
   click(index, button) {
     if (button === 0 && this.drawn[index] === 0) this.send("select", index);
   }
+  // A clear button gives the focus back to the field it changed (the first for
+  // Clear all), its text selected, once the change is drawn.
   clearRow(index) {
     if (this.drawn[index] === 0) return;  // a disabled button takes neither focus nor click
     this.focusButton();
     this.setCount(index, "0");
+    this.send("focus", index, {afterDraw: true});
   }
   clearAll() {
     if (pageByRule(this.drawn).totalClear === null) return;  // no button shown
     this.focusButton();
     this.active = "total button";
     this.change([0, 0, 0, 0, 0, 0], 0);
+    this.send("focus", 0, {afterDraw: true});
   }
 
   // What the field holds when the whole of it is selected.
@@ -266,9 +277,11 @@ class Oracle {
   }
 
   // Once the ports are open, each value sent starts a timer; a timer delivers
-  // every value waiting when it runs, those sent by earlier deliveries too.
-  send(kind, index) {
-    this.pending.push([kind, index]);
+  // every value waiting when it runs, those sent by earlier deliveries too, up
+  // to a focus move whose change is not drawn yet. The render that draws it
+  // starts a timer for it if one has found it waiting.
+  send(kind, index, {afterDraw = false} = {}) {
+    this.pending.push({kind, index, drawn: !afterDraw});
     if (this.portsOpen) this.timers++;
   }
   runTimers() {
@@ -276,7 +289,10 @@ class Oracle {
     this.timers = 0;
     this.portsOpen = true;
     for (; timers > 0; timers--) {
-      for (const [kind, index] of this.pending.splice(0)) {
+      const waiting = this.pending.findIndex((value) => !value.drawn);
+      const ready = this.pending.splice(0, waiting < 0 ? this.pending.length : waiting);
+      this.held = this.pending.length > 0;
+      for (const {kind, index} of ready) {
         // After an undo or a redo the field gets the focus and its text is
         // selected; a selection asked for by a field the focus has left since is
         // dropped.

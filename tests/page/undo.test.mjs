@@ -82,16 +82,18 @@ describe("after an undo or a redo", () => {
     assert.deepEqual(page.fields(), ["0", "0", "0", "0", "0", "0"]);
   });
 
-  it("Clear all comes back whole, naming the first field", () => {
+  it("Clear all comes back whole, naming the first field, as its click did", () => {
     const {page, focused} = twoFieldsTyped();
     page.scheduler.runFrame();
     fire(page.totalClear(), "click", {button: 0});
     page.scheduler.runFrame();
+    page.scheduler.runTimers();
     assert.deepEqual(page.fields(), ["0", "0", "0", "0", "0", "0"]);
+    assert.deepEqual(focused, [5000], "the click");
     fire(page.document.body, "keydown", {...noModifiers, key: "z", code: "KeyZ", ctrlKey: true});
     page.scheduler.runTimers();
     assert.deepEqual(page.fields(), ["12", "3", "0", "0", "0", "0"]);
-    assert.deepEqual(focused, [5000]);
+    assert.deepEqual(focused, [5000, 5000], "the undo");
   });
 
   it("nothing to undo names no field", () => {

@@ -12,6 +12,7 @@ const {
   CountChange,
   SelectContent,
   ClearAll,
+  fromButton,
   Undo,
   Redo,
   EnterField,
@@ -119,6 +120,25 @@ describe("update", () => {
     });
   });
 
+  describe("a clear button's click, which also asks for the focus back in the fields", () => {
+    // [what, message, counts from 1, 2, 3, 4, 5, 6, the field the focus goes to]
+    const cases = [
+      ["a row's", fromButton(CountChange(OneHundred, "0")), [1, 2, 3, 0, 5, 6], 100],
+      ["Clear all", fromButton(ClearAll), [0, 0, 0, 0, 0, 0], 5000],
+    ];
+    for (const [what, message, expected, field] of cases) {
+      it(`${what}: the counts as its message's, the focus to the ${field} field`, () => {
+        const [model, command] = update(message, modelOf(1, 2, 3, 4, 5, 6));
+        assert.deepEqual(counts(model), expected);
+        assert.deepEqual(command, {port: "focusInput", value: field});
+      });
+    }
+
+    it("a row's clicked again before its count is drawn: the focus all the same", () => {
+      assert.deepEqual(update(fromButton(CountChange(Twenty, "0")), initialState)[1], {port: "focusInput", value: 20});
+    });
+  });
+
   describe("ClearAll", () => {
     const states = [
       ["the start state", initialState],
@@ -166,7 +186,7 @@ describe("the history of the counts", () => {
       [EnterField(amountOf[amount]), ...texts.map((text) => CountChange(amountOf[amount], text)),
        LeaveField(amountOf[amount])];
   // A row's ×: its field has been left for the button.
-  const cleared = (amount) => CountChange(amountOf[amount], "0");
+  const cleared = (amount) => fromButton(CountChange(amountOf[amount], "0"));
   // The state after `messages` from the start, and the last message's command.
   const after = (messages) => messages.reduce(([model], message) => update(message, model), [initialState, null]);
 

@@ -100,7 +100,8 @@ describe("view", () => {
           assert.deepEqual(second.props, {type: "button", className: "btn btn-light"});
           assert.deepEqual(second.attrs, {tabindex: "-1", "aria-label": "Clear all"});
           assert.equal(textOf(second), "\u00d7");
-          assert.deepEqual(second.on.click({}), ClearAll);
+          // ClearAll, which asks for the focus back in the fields.
+          assert.deepEqual(second.on.click({}), {...ClearAll, fromButton: true});
         }
       });
     }
@@ -140,12 +141,13 @@ describe("renderDenomination", () => {
       assert.deepEqual(lineValue.props, {className: "input-group-text bg"});
       assert.equal(textOf(lineValue), "රු15,000");
     });
-    it("with a clear button out of the tab order, named for screen readers, that sends CountChange \"0\"", () => {
-      assert.deepEqual(clear.props, {type: "button", className: "btn btn-outline-light", disabled: false});
-      assert.deepEqual(clear.attrs, {tabindex: "-1", "aria-label": "Clear රු5,000"});
-      assert.equal(textOf(clear), "\u00d7");
-      assert.deepEqual(clear.on.click({}), CountChange(FiveThousand, "0"));
-    });
+    it("with a clear button out of the tab order, named for screen readers, that sends CountChange \"0\" from a button",
+       () => {
+         assert.deepEqual(clear.props, {type: "button", className: "btn btn-outline-light", disabled: false});
+         assert.deepEqual(clear.attrs, {tabindex: "-1", "aria-label": "Clear රු5,000"});
+         assert.equal(textOf(clear), "\u00d7");
+         assert.deepEqual(clear.on.click({}), {...CountChange(FiveThousand, "0"), fromButton: true});
+       });
   });
 
   it("names every row's clear button \"Clear\" and the row's label, showing \u00d7", () => {

@@ -15,11 +15,19 @@ var PageApp = (function() {
   });
   const noteValues = {FiveThousand: 5000, OneThousand: 1000, FiveHundred: 500, OneHundred: 100, Fifty: 50, Twenty: 20};
 
+  // Inside the program a row is named by its Denomination: in the state, the
+  // history, `editing` and every message but SelectContent. The page names it by
+  // its note value: the count fields' ids, and the values on the ports.
+  // SelectContent carries the note value, as it only goes out on selectInput.
   const denominationAmount = (denomination) => noteValues[denomination];
 
   // A count field's id, from its note value: "input_5000" and so on. The start-up
   // script finds a field the ports name through it.
   const countFieldId = (amount) => "input_" + amount;
+
+  // The field Clear all leads to: its step names it, so the focus goes there after
+  // the click and after the step's undo or redo.
+  const clearAllField = Denomination.FiveThousand;
 
   // Model: {denominations, history, editing}.
   // - denominations: [{denomination, count}, ...], six pairs in display order.
@@ -144,6 +152,10 @@ var PageApp = (function() {
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
   const SelectContent = (amount) => ({kind: "SelectContent", amount});
   const ClearAll = Object.freeze({kind: "ClearAll"});
+  // A clear button's click: the button takes the focus it is clicked with, and the
+  // next digits would go nowhere, so its message (a row's CountChange with "0", or
+  // ClearAll) also asks for the focus back in the field it changed.
+  const fromButton = (message) => Object.freeze({...message, fromButton: true});
   const KeepCount = Object.freeze({kind: "KeepCount"});
   const Undo = Object.freeze({kind: "Undo"});
   const Redo = Object.freeze({kind: "Redo"});
@@ -152,8 +164,8 @@ var PageApp = (function() {
 
   const sameCounts = (a, b) => a.every((pair, i) => pair.count === b[i].count);
 
-  // The model with new counts, changed in `denomination`'s field (the first for
-  // Clear all). A change is a step of its own, except that the typing in the field
+  // The model with new counts, changed in `denomination`'s field (clearAllField
+  // for Clear all). A change is a step of its own, except that the typing in the field
   // that has focus is one step from its first change until the field is left. A
   // step drops the steps that could be redone. Counts that stay as they were
   // (a 0 typed over 0, "-0") make no step.
@@ -172,9 +184,12 @@ var PageApp = (function() {
     };
   }
 
+  // The focus goes to `denomination`'s field, its text selected: after an undo or
+  // a redo, and after a clear button's click.
+  const focusField = (denomination) => ({port: "focusInput", value: denominationAmount(denomination)});
+
   // Takes the latest step off `from` and puts the counts it replaces on `to`;
-  // the focus goes to the field that changed, its text selected. Typing after it
-  // is a new step.
+  // the focus goes to the field that changed. Typing after it is a new step.
   function travel(model, from, to) {
     const steps = model.history[from];
     if (steps === null) return [model, null];
@@ -184,10 +199,7 @@ var PageApp = (function() {
       [to]: pushStep(model.history[to], {denominations: model.denominations, denomination: step.denomination}),
     };
     const editing = model.editing && {denomination: model.editing.denomination, step: null};
-    return [
-      {denominations: step.denominations, history, editing},
-      {port: "focusInput", value: denominationAmount(step.denomination)}
-    ];
+    return [{denominations: step.denominations, history, editing}, focusField(step.denomination)];
   }
 
   // A field left with its typing undone by hand (back to the count it had on
@@ -208,12 +220,15 @@ var PageApp = (function() {
         const count = readCount(message.text) ?? 0;
         const denominations =
             model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
-        return [changeCounts(model, denominations, message.denomination), null];
+        const changed = changeCounts(model, denominations, message.denomination);
+        return [changed, message.fromButton ? focusField(message.denomination) : null];
       }
       case "SelectContent":
         return [model, {port: "selectInput", value: message.amount}];
-      case "ClearAll":
-        return [changeCounts(model, initialState.denominations, Denomination.FiveThousand), null];
+      case "ClearAll": {
+        const changed = changeCounts(model, initialState.denominations, clearAllField);
+        return [changed, message.fromButton ? focusField(clearAllField) : null];
+      }
       case "KeepCount":
         return [model, null];
       case "Undo":
@@ -294,17 +309,24 @@ var PageApp = (function() {
     return outcome === "replace" ? CountChange(denomination, inserted) : null;
   }
 
+  // The shortcut a key press makes, "Ctrl+A" or "Ctrl+Shift+Z", or null: Ctrl and a
+  // letter, without Alt or Meta, and not while an input method composes. The
+  // letter is read from the key, or from the key's place where the layout has no
+  // Latin letters. The page's every shortcut is read here (the start-up script's
+  // Ctrl+A too).
+  function shortcutOf(event) {
+    if (!event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
+    const letter = /^[a-z]$/i.test(event.key) ? event.key.toUpperCase() : /^Key([A-Z])$/.exec(event.code)?.[1];
+    return letter === undefined ? null : (event.shiftKey ? "Ctrl+Shift+" : "Ctrl+") + letter;
+  }
+
   // The counter keeps its own history of the counts: the engine's editing undo
   // knows nothing of the texts a render writes. Its keys and its commands are
-  // taken here, wherever the focus is. A letter is read from the key, or from
-  // the key's place where the layout has no Latin letters.
-  const letterCodes = {KeyZ: "z", KeyY: "y"};
-  const letterOf = (event) => (/^[a-z]$/i.test(event.key) ? event.key.toLowerCase() : letterCodes[event.code] ?? "");
+  // taken here, wherever the focus is.
+  const historyShortcuts = {"Ctrl+Z": Undo, "Ctrl+Shift+Z": Redo, "Ctrl+Y": Redo};
 
   function historyKey(event) {
-    if (!event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
-    const letter = letterOf(event);
-    const message = letter === "z" ? (event.shiftKey ? Redo : Undo) : letter === "y" && !event.shiftKey ? Redo : null;
+    const message = historyShortcuts[shortcutOf(event)] ?? null;
     if (message !== null) event.preventDefault();
     return message;
   }
@@ -349,11 +371,13 @@ var PageApp = (function() {
       h("button", {
         props: {type: "button", className: "btn btn-outline-light", disabled: count === 0},
         attrs: {tabindex: "-1", "aria-label": "Clear " + noteLabels.get(amount)},
-        on: {click: () => CountChange(denomination, "0")},
+        on: {click: () => fromButton(CountChange(denomination, "0"))},
       },
         [text("×")]),
     ]);
   }
+
+  const clearAllByButton = fromButton(ClearAll);
 
   function renderResult(amount) {
     const totalText = formatRupee(amount);
@@ -372,7 +396,7 @@ var PageApp = (function() {
                   h("button", {
                     props: {type: "button", className: "btn btn-light"},
                     attrs: {tabindex: "-1", "aria-label": "Clear all"},
-                    on: {click: () => ClearAll},
+                    on: {click: () => clearAllByButton},
                   },
                     [text("×")]),
         ]);
@@ -381,22 +405,25 @@ var PageApp = (function() {
   const total = (model) =>
       model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
 
-  // `rowFor` draws a pair's row; a running program passes one that keeps the rows it drew.
+  // `rowFor(pair, position)` draws a pair's row; a running program passes one that
+  // keeps the rows it drew.
   function view(model, rowFor = renderDenomination) {
-    const children = model.denominations.map((pair) => rowFor(pair));
+    const children = model.denominations.map((pair, position) => rowFor(pair, position));
     children.push(renderResult(total(model)));
     return h("main", {props: {className: "container"}}, children);
   }
 
-  // Pairs are replaced, never changed: a program draws a pair's row once, and the
-  // renderer skips a subtree it has already applied. The rows hold the program's
-  // own elements once rendered, so each program keeps its own.
+  // Pairs are replaced, never changed: a program draws a row again only when its
+  // place holds another pair than the one it drew there last, and the renderer
+  // skips a subtree it has already applied. Only the rows on the page are kept:
+  // rows kept for every pair drawn (the history holds on to old pairs) would cost
+  // the typing about a fifth of its time. The rows hold the program's own elements
+  // once rendered, so each program keeps its own.
   function viewWithDrawnRows() {
-    const rowsDrawn = new WeakMap();
-    function rowFor(pair) {
-      let row = rowsDrawn.get(pair);
-      if (row === undefined) rowsDrawn.set(pair, (row = renderDenomination(pair)));
-      return row;
+    const drawn = [];  // by position: {pair, row}
+    function rowFor(pair, position) {
+      if (drawn[position]?.pair !== pair) drawn[position] = {pair, row: renderDenomination(pair)};
+      return drawn[position].row;
     }
     return (model) => view(model, rowFor);
   }
@@ -490,19 +517,24 @@ var PageApp = (function() {
   // Port values wait, in order, for a zero-delay timer started here; later ones each go
   // out on a zero-delay timer, after the engine has finished the event (a selection
   // made during an autofocus focus event, or during a click's mouse events, is undone
-  // by the engine's own caret placement).
+  // by the engine's own caret placement). A value on a port of `afterDraw` sent while
+  // a render waits for the frame waits for that render too, and the values after it
+  // with it: a field's text selected before its new count is drawn would lose the
+  // selection to the render.
   // What the user types is shown as its count before the event returns.
   // `documentOn` maps an event type to event -> message (or null) for the events of
   // the whole document; their messages render at once.
   const immediateEvents = new Set(["input", "beforeinput", "compositionend"]);
 
-  function start({node, init, update, view, portNames, documentOn = {}}) {
+  function start({node, init, update, view, portNames, afterDraw = [], documentOn = {}}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
     let [model, initialCommand] = init();
     let tree = {...h(node.nodeName.toLowerCase(), {props: {className: node.className}}), el: node};
     let frameRequested = false;
+    let renderDue = false;  // a message's render waits for the frame
     let portsOpen = false;
-    const waiting = [];
+    const waiting = [];  // {command, drawn}: drawn once the render due when it was sent has run
+    let heldForDraw = false;
 
     // The field an input method composes in: the renderer leaves its text alone.
     let composing = null;
@@ -527,6 +559,12 @@ var PageApp = (function() {
       const next = view(model);
       renderer.patch(tree, next);
       tree = next;
+      renderDue = false;
+      for (const value of waiting) value.drawn = true;
+      if (heldForDraw) {
+        heldForDraw = false;
+        setTimeout(deliverWaiting, 0);
+      }
     }
 
     function requestRender() {
@@ -542,23 +580,29 @@ var PageApp = (function() {
       for (const callback of subscribers.get(port)) callback(value);
     }
 
+    // Values sent while these go out wait for a timer of their own.
     function deliverWaiting() {
-      waiting.splice(0).forEach(deliver);
+      const held = waiting.findIndex((value) => !value.drawn);
+      const ready = waiting.splice(0, held < 0 ? waiting.length : held);
+      heldForDraw = waiting.length > 0;
+      for (const {command} of ready) deliver(command);
     }
 
     function send(command) {
       if (command === null) return;
-      waiting.push(command);
+      waiting.push({command, drawn: !(renderDue && afterDraw.includes(command.port))});
       if (portsOpen) setTimeout(deliverWaiting, 0);
     }
 
     function dispatch(message, immediate) {
       let command;
       [model, command] = update(message, model);
-      if (immediate)
+      if (immediate) {
         render();
-      else
+      } else {
+        renderDue = true;
         requestRender();
+      }
       send(command);
     }
 
@@ -576,12 +620,14 @@ var PageApp = (function() {
 
   const Main = {
     countFieldId,
+    shortcutOf,
     init: ({node}) => start({
       node,
       init: () => [initialState, null],
       update,
       view: viewWithDrawnRows(),
       portNames: ["selectInput", "focusInput"],
+      afterDraw: ["focusInput"],
       documentOn: {keydown: historyKey, beforeinput: historyCommand},
     }),
   };
@@ -598,6 +644,7 @@ var PageApp = (function() {
               CountChange,
               SelectContent,
               ClearAll,
+              fromButton,
               KeepCount,
               Undo,
               Redo,

@@ -16,8 +16,8 @@ counter.ports.selectInput.subscribe((amount) => {
   const field = countField(amount);
   if (document.activeElement === field) field.select();
 });
-// After an undo or a redo: the field that changed, its text selected (a field
-// that already has focus gets no focus event to select it).
+// After an undo, a redo or a clear button's click: the field that changed, its
+// text selected (a field that already has focus gets no focus event to select it).
 counter.ports.focusInput.subscribe((amount) => {
   const field = countField(amount);
   field.focus();
@@ -40,7 +40,9 @@ function moveAmongFields(event) {
   const from = fields.indexOf(event.target);
   if (from < 0) return;
   const to = (from + (event.shiftKey ? fields.length - 1 : 1)) % fields.length;
-  if (tab && Math.abs(to - from) === 1) return;  // the engine's own Tab order
+  // Only from the last field to the first, or back, is the next field not beside it.
+  const comesRound = Math.abs(to - from) !== 1;
+  if (tab && !comesRound) return;  // the engine's own Tab order goes there
   event.preventDefault();
   fields[to].focus();
 }
@@ -49,8 +51,7 @@ function moveAmongFields(event) {
 // nothing (styles.css and the selection rule below keep drags and double-clicks
 // from selecting the rest).
 function keepPageUnselected(event) {
-  const all = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && event.key.toLowerCase() === "a";
-  if (all && event.target.nodeName !== "INPUT") event.preventDefault();
+  if (PageApp.Main.shortcutOf(event) === "Ctrl+A" && event.target.nodeName !== "INPUT") event.preventDefault();
 }
 
 document.addEventListener("keydown", (event) => {
@@ -70,17 +71,6 @@ document.addEventListener("selectstart", (event) => {
 app.addEventListener("dblclick", (event) => {
   const h1 = total();
   if (event.target === h1 && h1.title !== "") document.getSelection().selectAllChildren(h1);
-});
-
-// A clear button takes the focus it is clicked with, and the next digits would go
-// nowhere: the focus goes back to the row's field, or the first after Clear all,
-// once the cleared count is drawn (the field's text is then selected as on any focus).
-app.addEventListener("click", (event) => {
-  const button = event.target;
-  if (button.nodeName !== "BUTTON") return;
-  const row = button.parentNode;
-  const field = row.querySelector("input") ?? countFields()[0];
-  requestAnimationFrame(() => field.focus());
 });
 
 // A failed or missing bridge does nothing and is not reported.
