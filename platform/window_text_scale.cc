@@ -91,7 +91,8 @@ gboolean fitOnFrame(GtkWidget*, GdkFrameClock*, gpointer data) {
 // The menu bar takes its height at a new scale only once its style has been
 // updated, after the scale's notification, as the window is laid out again. A
 // window asked for less from within its layout keeps the size it is being given:
-// it is fitted on the next frame, before that frame's layout.
+// it is fitted on the next frame, before that frame's layout. The frame's callback
+// is dropped as the window is destroyed, with its handle, before another frame.
 void onAllocated(GtkWidget* widget, GdkRectangle*, gpointer data) {
   auto& handle = *static_cast<WindowHandle*>(data);
   if (hasFit(handle, fitFor(handle))) return;
