@@ -200,16 +200,20 @@ async function followsAChange(display, reference) {
 async function startTopBar(display, height) {
   const bar = spawn(toolPath("top_bar"), [String(height)], {env: {...process.env, DISPLAY: display}, stdio: "ignore"});
   const ended = new Promise((resolve) => bar.once("exit", resolve));
-  await waitFor(async () => {
-    if (bar.exitCode !== null) throw new Error("top_bar ended at start-up");
-    return numbersOf(await xprop(display, "-root", "_NET_WORKAREA"))[1] === height;
-  }, {what: "the work area below the top bar"});
-  return {
-    async stop() {
-      if (bar.exitCode === null) bar.kill("SIGTERM");
-      await ended;
-    },
+  const stop = async () => {
+    if (bar.exitCode === null) bar.kill("SIGTERM");
+    await ended;
   };
+  try {
+    await waitFor(async () => {
+      if (bar.exitCode !== null) throw new Error("top_bar ended at start-up");
+      return numbersOf(await xprop(display, "-root", "_NET_WORKAREA"))[1] === height;
+    }, {what: "the work area below the top bar"});
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+  return {stop};
 }
 
 // A display of `screen`'s size with a window manager (and a top bar, if given),
