@@ -72,7 +72,6 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   handle->width = settings.width;
   handle->height = settings.height;
   handle->fixedSize = !settings.resizable;
-  followTextScale(*handle);
 
   // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
@@ -100,6 +99,8 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   gtk_container_add(GTK_CONTAINER(overlay), viewRoom);
   handle->announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
   gtk_box_pack_end(handle->box, overlay, TRUE, TRUE, 0);
+  // Once the view exists, which the text scale can zoom.
+  followTextScale(*handle);
 
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
   loadStartPage(*handle);

@@ -1,7 +1,10 @@
 // A window's size follows the desktop's text scale. The engine zooms its page
 // by that scale, so a window that kept the size its page was laid out for at
 // scale 1 would show a narrower page that no longer fits: 600 × 600 at 1.25
-// shows a 480 CSS px page whose end lies below the window's edge.
+// shows a 480 CSS px page whose end lies below the window's edge. Where the
+// monitor has no room for the scaled window, the view zooms the page down with
+// the window it gets (the engine multiplies the view's zoom level with its own),
+// so that the page keeps its layout and shows whole, a little smaller.
 
 #include <gdk/gdk.h>
 
@@ -32,13 +35,39 @@ PixelSize roomFor(const WindowHandle& handle) {
   return {area.width - handle.decorations.width, area.height - handle.decorations.height};
 }
 
+// The height of the menu bar above the view, at the text scale now in force.
+double chromeHeight(const WindowHandle& handle) {
+  if (!handle.menuBar || !gtk_widget_get_visible(handle.menuBar)) return 0;
+  int natural = 0;
+  gtk_widget_get_preferred_height(handle.menuBar, nullptr, &natural);
+  return natural;
+}
+
+ScaledContent fitFor(const WindowHandle& handle) {
+  return scaledContent(handle.width, handle.height, chromeHeight(handle), textScale(handle.settings), roomFor(handle));
+}
+
+// Whether a fixed-size window has its content's request and its page's zoom for `fit`.
+bool hasFit(const WindowHandle& handle, const ScaledContent& fit) {
+  int width = 0, height = 0;
+  gtk_widget_get_size_request(GTK_WIDGET(handle.box), &width, &height);
+  return width == fit.size.width && height == fit.size.height &&
+         webkit_web_view_get_zoom_level(handle.webView.get()) == fit.pageZoom;
+}
+
 void fitWindow(WindowHandle& handle) {
-  const PixelSize size = scaledContentSize(handle.width, handle.height, textScale(handle.settings), roomFor(handle));
+  const ScaledContent fit = fitFor(handle);
+  const PixelSize size = fit.size;
   GtkWindow* window = handle.window.get();
+  // One the user sizes is left at the engine's zoom.
   if (!handle.fixedSize) {
     gtk_window_set_default_size(window, size.width, size.height);
     return;
   }
+  if (hasFit(handle, fit)) return;
+  // Set before the window takes its size, so that the page is laid out (and its
+  // first frames' picture taken) at the zoom that goes with it.
+  webkit_web_view_set_zoom_level(handle.webView.get(), fit.pageZoom);
   // A window that cannot be resized takes its size from its content's request. The request
   // is the content's, so that client-side decorations (Wayland) come around it, as an X11
   // window manager's frame does, instead of being cut from it.
@@ -53,6 +82,22 @@ void fitWindow(WindowHandle& handle) {
 }
 
 void onTextScaleChanged(GObject*, GParamSpec*, gpointer data) { fitWindow(*static_cast<WindowHandle*>(data)); }
+
+gboolean fitOnFrame(GtkWidget*, GdkFrameClock*, gpointer data) {
+  fitWindow(*static_cast<WindowHandle*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+// The menu bar takes its height at a new scale only once its style has been
+// updated, after the scale's notification, as the window is laid out again. A
+// window asked for less from within its layout keeps the size it is being given:
+// it is fitted on the next frame, before that frame's layout. The frame's callback
+// is dropped as the window is destroyed, with its handle, before another frame.
+void onAllocated(GtkWidget* widget, GdkRectangle*, gpointer data) {
+  auto& handle = *static_cast<WindowHandle*>(data);
+  if (hasFit(handle, fitFor(handle))) return;
+  gtk_widget_add_tick_callback(widget, fitOnFrame, &handle, nullptr);
+}
 
 // Mapped, the window has its frame. Measured then, while the window has the
 // size it asked for: during a later resize the frame and the content are seen
@@ -77,6 +122,7 @@ void followTextScale(WindowHandle& handle) {
   handle.textScaleHandler =
       g_signal_connect(handle.settings, "notify::gtk-xft-dpi", G_CALLBACK(onTextScaleChanged), &handle);
   g_signal_connect(window, "map-event", G_CALLBACK(onMapped), &handle);
+  g_signal_connect_after(window, "size-allocate", G_CALLBACK(onAllocated), &handle);
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@ import {execFile, spawn} from "node:child_process";
 import {after, before, describe, it} from "node:test";
 import {promisify} from "node:util";
 
-import {launch, quitWithCtrlQ, startDisplay} from "./harness.mjs";
+import {launch, quitWithCtrlQ, startDisplay, startTextScale} from "./harness.mjs";
 import {screenshot, showsPage} from "./screenshot.mjs";
 
 const run = promisify(execFile);
@@ -34,8 +34,12 @@ function coloursBelow(frame, top) {
 const unpainted = (frame) => coloursBelow(frame, 0) === 1;
 
 // Starts the program `starts` times, reading the frames of its window from its
-// mapping on, and checks each painted one.
-async function startsOpenDrawn(display, starts) {
+// mapping on, and checks each painted one. `fits` checks the window's size and
+// the page's width in CSS px: 600 × 600 and 600 unless given.
+async function startsOpenDrawn(display, starts, fits = (size, pageWidth) => {
+  assert.deepEqual(size, [600, 600], "the window's size");
+  assert.equal(pageWidth, 600, "the page's width");
+}) {
   for (let start = 1; start <= starts; start++) {
     const app = await launch(display.display, {connect: false});
     try {
@@ -57,8 +61,8 @@ async function startsOpenDrawn(display, starts) {
       await app.connect();
       app.windowId = id;
       const geometry = await app.geometry();
-      assert.deepEqual([geometry.width, geometry.height], [600, 600], `start ${start}: the window's size`);
-      const page = await app.evaluate(`({height: innerHeight, focused: document.activeElement.id})`);
+      const page = await app.evaluate(`({width: innerWidth, height: innerHeight, focused: document.activeElement.id})`);
+      fits([geometry.width, geometry.height], page.width);
       assert.equal(page.focused, "input_5000", `start ${start}: the first field has the focus`);
       // Below the menu bar: the web view.
       const top = geometry.height - page.height;
@@ -98,5 +102,27 @@ describe("the window at start on a busy machine", () => {
 
   it(`opens drawn with a busy loop running (${BUSY_STARTS} starts)`, {timeout: 600000}, async () => {
     await startsOpenDrawn(display, BUSY_STARTS);
+  });
+});
+
+// At text scale 1.5 on a 1366 × 768 screen the window is cut to the screen's
+// height and the page zoomed down with it: the picture is taken at that zoom.
+describe("the window at start with its page zoomed down to fit the screen", () => {
+  let display, settings;
+  before(async () => {
+    display = await startDisplay({screen: "1366x768"});
+    settings = await startTextScale(display.display, 1.5);
+  });
+  after(async () => {
+    await settings?.stop();
+    await display?.stop();
+  });
+
+  it(`opens drawn at 1.5 on 1366 × 768 (${STARTS} starts)`, {timeout: 180000}, async () => {
+    await startsOpenDrawn(display, STARTS, ([width, height], pageWidth) => {
+      assert.equal(height, 768, "the window as high as the screen");
+      assert.ok(width < 900, `the window narrower than at the full scale (${width})`);
+      assert.equal(pageWidth, 600, "the page's width");
+    });
   });
 });
