@@ -15,14 +15,14 @@
 #include "platform/status_announcer.h"
 #include "platform/web_view_guard.h"
 #include "platform/window_showing.h"
-#include "platform/window_size.h"
+#include "platform/window_text_scale.h"
 
 namespace platform {
 
 /// A window of the application and its web view. Each of the window's concerns
 /// keeps its own state, in the file that owns it: how it comes to the screen
 /// (window_showing.*), its size at the desktop's text scale
-/// (window_text_scale.cc), what its web view lets through (web_view_guard.*) and
+/// (window_text_scale.*), what its web view lets through (web_view_guard.*) and
 /// its menu bar (menu_gtk.*).
 struct WindowHandle {
   explicit WindowHandle(App::Impl& owner) : impl(&owner) {}
@@ -43,20 +43,8 @@ struct WindowHandle {
   std::unique_ptr<WindowShowing> showing;
   WebViewGuard guard;
   WindowMenuBar menuBar;
-
-  /// The content's size at text scale 1; a fixed-size window follows the
-  /// desktop's text scale (window_text_scale.cc).
-  double width = 0, height = 0;
-  bool fixedSize = false;
-  /// What the window manager's frame (or client-side decorations) adds around the content.
-  PixelSize decorations;
-  GtkSettings* settings = nullptr;  // the display's, which outlives the window
-  gulong textScaleHandler = 0;
+  WindowTextScale textScale;
 };
-
-/// Sizes the window for the desktop's text scale within its monitor's work
-/// area, and keeps a fixed-size window so as the scale changes.
-void followTextScale(WindowHandle& window);
 
 struct App::Impl {
   /// The application whose inside this is: what hooks, services and listeners are given.

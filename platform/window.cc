@@ -38,7 +38,6 @@ void onWindowDestroyed(GtkWidget* widget, gpointer data) {
 }  // namespace
 
 WindowHandle::~WindowHandle() {
-  if (textScaleHandler) g_signal_handler_disconnect(settings, textScaleHandler);
   if (webView) g_signal_handlers_disconnect_by_data(webView.get(), this);
   if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
 }
@@ -69,9 +68,6 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
-  handle->width = settings.width;
-  handle->height = settings.height;
-  handle->fixedSize = !settings.resizable;
 
   // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
@@ -100,7 +96,7 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   handle->announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
   gtk_box_pack_end(handle->box, overlay, TRUE, TRUE, 0);
   // Once the view exists, which the text scale can zoom.
-  followTextScale(*handle);
+  followTextScale(*handle, settings.width, settings.height, !settings.resizable);
 
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
   loadStartPage(*handle);

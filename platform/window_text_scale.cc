@@ -6,10 +6,11 @@
 // the window it gets (the engine multiplies the view's zoom level with its own),
 // so that the page keeps its layout and shows whole, a little smaller.
 
+#include "platform/window_text_scale.h"
+
 #include <gdk/gdk.h>
 
 #include "platform/app_impl.h"
-#include "platform/window_size.h"
 
 namespace platform {
 namespace {
@@ -32,19 +33,21 @@ PixelSize roomFor(const WindowHandle& handle) {
   if (!monitor) return {};
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
-  return {area.width - handle.decorations.width, area.height - handle.decorations.height};
+  return {area.width - handle.textScale.decorations.width, area.height - handle.textScale.decorations.height};
 }
 
 // The height of the menu bar above the view, at the text scale now in force.
 double chromeHeight(const WindowHandle& handle) {
-  if (!handle.menuBar || !gtk_widget_get_visible(handle.menuBar)) return 0;
+  GtkWidget* bar = handle.menuBar.bar;
+  if (!bar || !gtk_widget_get_visible(bar)) return 0;
   int natural = 0;
-  gtk_widget_get_preferred_height(handle.menuBar, nullptr, &natural);
+  gtk_widget_get_preferred_height(bar, nullptr, &natural);
   return natural;
 }
 
 ScaledContent fitFor(const WindowHandle& handle) {
-  return scaledContent(handle.width, handle.height, chromeHeight(handle), textScale(handle.settings), roomFor(handle));
+  const WindowTextScale& scale = handle.textScale;
+  return scaledContent(scale.width, scale.height, chromeHeight(handle), textScale(scale.settings), roomFor(handle));
 }
 
 // Whether a fixed-size window has its content's request and its page's zoom for `fit`.
@@ -60,7 +63,7 @@ void fitWindow(WindowHandle& handle) {
   const PixelSize size = fit.size;
   GtkWindow* window = handle.window.get();
   // One the user sizes is left at the engine's zoom.
-  if (!handle.fixedSize) {
+  if (!handle.textScale.fixedSize) {
     gtk_window_set_default_size(window, size.width, size.height);
     return;
   }
@@ -107,20 +110,27 @@ gboolean onMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
   GdkWindow* surface = gtk_widget_get_window(widget);
   GdkRectangle frame;
   gdk_window_get_frame_extents(surface, &frame);
-  handle.decorations = {frame.width - gdk_window_get_width(surface), frame.height - gdk_window_get_height(surface)};
+  handle.textScale.decorations = {frame.width - gdk_window_get_width(surface), frame.height - gdk_window_get_height(surface)};
   fitWindow(handle);
   return FALSE;
 }
 
 }  // namespace
 
-void followTextScale(WindowHandle& handle) {
+WindowTextScale::~WindowTextScale() {
+  if (handler) g_signal_handler_disconnect(settings, handler);
+}
+
+void followTextScale(WindowHandle& handle, double width, double height, bool fixedSize) {
   GtkWidget* window = GTK_WIDGET(handle.window.get());
-  handle.settings = gtk_widget_get_settings(window);
+  WindowTextScale& scale = handle.textScale;
+  scale.width = width;
+  scale.height = height;
+  scale.fixedSize = fixedSize;
+  scale.settings = gtk_widget_get_settings(window);
   fitWindow(handle);
-  if (!handle.fixedSize) return;
-  handle.textScaleHandler =
-      g_signal_connect(handle.settings, "notify::gtk-xft-dpi", G_CALLBACK(onTextScaleChanged), &handle);
+  if (!fixedSize) return;
+  scale.handler = g_signal_connect(scale.settings, "notify::gtk-xft-dpi", G_CALLBACK(onTextScaleChanged), &handle);
   g_signal_connect(window, "map-event", G_CALLBACK(onMapped), &handle);
   g_signal_connect_after(window, "size-allocate", G_CALLBACK(onAllocated), &handle);
 }
