@@ -110,7 +110,8 @@ gboolean onMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
   GdkWindow* surface = gtk_widget_get_window(widget);
   GdkRectangle frame;
   gdk_window_get_frame_extents(surface, &frame);
-  handle.textScale.decorations = {frame.width - gdk_window_get_width(surface), frame.height - gdk_window_get_height(surface)};
+  handle.textScale.decorations = {frame.width - gdk_window_get_width(surface),
+                                  frame.height - gdk_window_get_height(surface)};
   fitWindow(handle);
   return FALSE;
 }
