@@ -295,7 +295,10 @@ export async function launch(
   for (const [name, value] of Object.entries(environment))
     if (value === null) delete environment[name];
   const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
-  if (bus) child.once("exit", () => bus.stop());
+  // A program that cannot be started raises "error" and never "exit": its bus
+  // must end all the same, or it keeps the test file from ever ending.
+  if (bus)
+    for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
   const app = new RunningApp(child, display, port);
   started?.(app);
   if (connect) await app.connect();
