@@ -52,11 +52,15 @@ if [ "$mode" = test ] && [ "$(node -p 'process.versions.node.split(".")[0]')" -l
   exit 1
 fi
 
-# Bootstrap's style sheet comes from npm, exactly as the lockfile pins it:
-# package.json names the one version, the lockfile adds the download and its
-# integrity hash, and npm ci refuses the two when they disagree.
+# Bootstrap's style sheet (for the page) and axe-core (for the tests) come from
+# npm, exactly as the lockfile pins them: package.json names each one version,
+# the lockfile adds its integrity hash, and npm ci refuses the two when they
+# disagree. Either one missing or at another version installs both afresh.
 version_of() { node -p "require('./$1')$2.version" 2>/dev/null || true; }
-pinned=$(version_of package-lock.json '.packages["node_modules/bootstrap"]')
-if [ "$(version_of node_modules/bootstrap/package.json '')" != "$pinned" ]; then
-  npm ci --ignore-scripts --no-audit --no-fund
-fi
+for package in bootstrap axe-core; do
+  pinned=$(version_of package-lock.json ".packages[\"node_modules/$package\"]")
+  if [ "$(version_of "node_modules/$package/package.json" '')" != "$pinned" ]; then
+    npm ci --ignore-scripts --no-audit --no-fund
+    break
+  fi
+done

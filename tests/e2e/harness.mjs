@@ -89,12 +89,18 @@ export async function startWindowManager(display) {
 
 /// An XSETTINGS manager (xsettingsd) on `display` that sets the desktop's text
 /// scale as a desktop session's settings daemon does: Xft/DPI, 96 dpi times
-/// the scale, in 1/1024 dpi. `setScale` rewrites its file and has it read again.
-export async function startTextScale(display, scale = 1) {
+/// the scale, in 1/1024 dpi; and, given `theme`, GTK's theme (Net/ThemeName, as
+/// GNOME's High Contrast switch sets "HighContrast"). `setScale` and `setTheme`
+/// rewrite its file and have it read again.
+export async function startTextScale(display, scale = 1, {theme = null} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-xsettings-"));
   const file = join(folder, "xsettingsd.conf");
-  const write = (value) => writeFileSync(file, `Xft/DPI ${Math.round(96 * 1024 * value)}\n`);
-  write(scale);
+  const settings = {scale, theme};
+  const write = () => writeFileSync(
+      file,
+      `Xft/DPI ${Math.round(96 * 1024 * settings.scale)}\n` +
+          (settings.theme ? `Net/ThemeName "${settings.theme}"\n` : ""));
+  write();
   const env = {...process.env, DISPLAY: display};
   const daemon = spawn("xsettingsd", ["-c", file], {env, stdio: ["ignore", "ignore", "pipe"]});
   const ended = new Promise((resolve) => daemon.once("exit", resolve));
@@ -110,7 +116,13 @@ export async function startTextScale(display, scale = 1) {
   );
   return {
     setScale(value) {
-      write(value);
+      settings.scale = value;
+      write();
+      daemon.kill("SIGHUP");
+    },
+    setTheme(name) {
+      settings.theme = name;
+      write();
       daemon.kill("SIGHUP");
     },
     async stop() {
@@ -282,7 +294,10 @@ export async function launch(
   for (const [name, value] of Object.entries(environment))
     if (value === null) delete environment[name];
   const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
-  if (bus) child.once("exit", () => bus.stop());
+  // A program that cannot be started raises "error" and never "exit": its bus
+  // must end all the same, or it keeps the test file from ever ending.
+  if (bus)
+    for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
   const app = new RunningApp(child, display, port);
   started?.(app);
   if (connect) await app.connect();

@@ -85,16 +85,19 @@ describe("index.html", () => {
 });
 
 describe("styles.css", () => {
-  const rules = [...css.matchAll(/([^{}]+)\{([^{}]*)\}/g)].map(
+  // The page's own rules, then one block that applies only under the desktop's High Contrast.
+  const [base, contrast] = css.split(/\/\*[^]*?\*\/\s*@media \(prefers-contrast:more\)\{/);
+  const rulesOf = (text) => [...text.matchAll(/([^{}]+)\{([^{}]*)\}/g)].map(
       ([, selector, body]) => ({
         selector: selector.trim(),
         declarations: Object.fromEntries(
             body.split(";").map((d) => d.split(":")).map(([k, ...v]) => [k.trim(), v.join(":").trim()])),
       }));
+  const rules = rulesOf(base);
   const rule = (selector) => rules.find((r) => r.selector === selector).declarations;
 
   it("holds the page's rules in order, after nothing else", () => {
-    assert.equal(css.replace(/[^{}]/g, ""), "{}".repeat(rules.length));
+    assert.equal(base.replace(/[^{}]/g, ""), "{}".repeat(rules.length));
     assert.deepEqual(rules.map((r) => r.selector), [
       ":root,[data-bs-theme=light]",
       "a",
@@ -138,6 +141,20 @@ describe("styles.css", () => {
     assert.deepEqual(rule("body"), {height: "100vh", padding: "75px 0 56px"});
     assert.equal(rule("footer").position, "fixed");
     assert.equal(rule("footer")["z-index"], "1030");
+  });
+
+  it("ends with a block for High Contrast that changes paint alone", () => {
+    assert.ok(contrast?.endsWith("}\n}\n"), "one last block, closed");
+    const inner = contrast.slice(0, -2);
+    const contrastRules = rulesOf(inner);
+    assert.equal(inner.replace(/[^{}]/g, ""), "{}".repeat(contrastRules.length), "no block inside it");
+    // Colours, shadows, opacity and underlines: none of them moves a box.
+    const paint =
+        /^(color|background-color|border-color|box-shadow|opacity|text-decoration|--bs-[a-z-]*(color|bg|rgb|shadow|opacity))$/;
+    for (const {selector, declarations} of contrastRules) {
+      for (const property of Object.keys(declarations)) assert.match(property, paint, `${selector} sets ${property}`);
+    }
+    assert.ok(contrastRules.length > 0);
   });
 
   it("paints header and footer brown with gold text", () => {
