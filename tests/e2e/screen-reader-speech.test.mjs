@@ -7,8 +7,9 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, INSTALL_RECORDER, PROMPT} from "./counter_driver.mjs";
-import {quitWithCtrlQ} from "./harness.mjs";
+import {findAll} from "./accessibility.mjs";
+import {driverFor, INSTALL_RECORDER, PROMPT, SETTLE} from "./counter_driver.mjs";
+import {quitWithCtrlQ, waitFor} from "./harness.mjs";
 import {startScreenReaderSession} from "./orca.mjs";
 
 const TITLE = "සෙව්රින්";
@@ -74,8 +75,9 @@ describe("the counter through Orca", () => {
   });
 
   it("speaks the total on Orca's status-bar command (Insert+KP_Enter twice)", async (t) => {
+    const typing = session.mark();
     await app.type("3");
-    const settled = await said("රු15,000.", "the total after typing 3");
+    const settled = await said("රු15,000.", "the total after typing 3", typing);
     const command = session.mark();
     await app.key("Insert+KP_Enter", "Insert+KP_Enter");
     await said(/^රු15,000 statusbar\.?$/, "the total as the status bar", Math.max(command, settled.index + 1));
@@ -84,8 +86,11 @@ describe("the counter through Orca", () => {
 
   it("speaks each field's note, count and line value on Tab and Shift+Tab, and Tab stays among the fields",
      async (t) => {
+       // This test's own total: the same words from an earlier test are no sign
+       // that this one has settled.
+       const typing = session.mark();
        await app.type("12");
-       await said("රු60,000.", "the total after typing 12");
+       await said("රු60,000.", "the total after typing 12", typing);
        const moves = session.mark();
        await app.key("Tab");
        await said("රු1,000: 0.", "the 1000 field reached by Tab", moves);
@@ -101,9 +106,42 @@ describe("the counter through Orca", () => {
        assert.ok(!spoken.includes("grayed."), "no stop outside the fields");
      });
 
+  it("speaks each field reached and the total, each as itself, when Orca takes them up late", async (t) => {
+    // Held still, Orca stands for a busy machine's: it reads each notice only
+    // when it comes to it, after the window has presented the next ones.
+    const notices = async () => {
+      const apps = await session.accessibleTree(app.child.pid);
+      return findAll(apps[0] ?? {}, (node) => node.role === "info bar").map((node) => node.name);
+    };
+    const start = session.mark();
+    const letGo = session.holdOrca();
+    try {
+      await app.type("12");
+      await app.key("Tab");  // before the total has settled
+      await counter.shows({active: "input_1000"});
+      await app.key("shift+Tab");
+      await counter.shows({active: "input_5000", selection: "12"});
+      await waitFor(async () => (await notices()).includes("රු60,000"), {
+        timeout: SETTLE,
+        interval: 200,
+        what: "the total presented while Orca is held",
+      });
+    } finally {
+      letGo();
+    }
+    for (const [text, what] of [
+             ["රු1,000: 0.", "the 1000 field reached by Tab"],
+             ["රු5,000: 12, රු60,000.", "the 5000 field reached again by Shift+Tab"],
+             ["රු60,000.", "the total"],
+    ])
+      await said(text, what, start);
+    heard(t, start, "12, Tab, Shift+Tab while Orca is held");
+  });
+
   it("clears a row from the keyboard by emptying its field, and speaks the new total", async (t) => {
+    const typing = session.mark();
     await app.type("4");
-    await said("රු20,000.", "the total after typing 4");
+    await said("රු20,000.", "the total after typing 4", typing);
     await app.key("Tab");
     await app.type("2");
     const total = await said("රු22,000.", "the total after typing 2 in the 1000 field");
