@@ -10,7 +10,7 @@ import {after, before, beforeEach, describe, it} from "node:test";
 import {findAll} from "./accessibility.mjs";
 import {driverFor, INSTALL_RECORDER, PROMPT, SETTLE} from "./counter_driver.mjs";
 import {quitWithCtrlQ, waitFor} from "./harness.mjs";
-import {startScreenReaderSession} from "./orca.mjs";
+import {SPEECH_TIMEOUT, startScreenReaderSession} from "./orca.mjs";
 
 const TITLE = "සෙව්රින්";
 
@@ -67,10 +67,16 @@ describe("the counter through Orca", () => {
     const spoken = heard(t, typing, "typing 12");
     assert.equal(spoken.filter((text) => text === "රු60,000.").length, 1, "the total once");
     assert.ok(!spoken.includes("රු5,000."), "no total for the first key of the burst");
-    // The last key's echo is spoken to its end: the total comes after it.
-    const echo = session.synthesized().findLast((entry) => /^2\s*$/.test(entry.text));
-    assert.ok(
-        echo && echo.end !== null, `the echo of 2 was cut off: ${JSON.stringify(session.synthesized().slice(-6))}`);
+    // The last key's echo is spoken to its end: the total comes after it. Whether
+    // the echo was cut off shows once the synthesizer starts on the total (on a
+    // busy machine the echo may still be sounding as Orca sends the total).
+    const sounds = await waitFor(() => {
+      const entries = session.synthesized();
+      const from = entries.findLastIndex((entry) => /^2\s*$/.test(entry.text));
+      const rest = from < 0 ? [] : entries.slice(from);
+      return rest.some(({text}) => text === "රු60,000.") && rest;
+    }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
+    assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
   });
 
