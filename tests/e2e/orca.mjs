@@ -174,8 +174,10 @@ async function startOrca({env, folder, debugFile, speech, otherOrcaTimeout}) {
 
 /// Starts a private session with Orca running in it; resolves once Orca has
 /// spoken its first words. `otherOrcaTimeout` is how long to wait for another
-/// Orca of this user (another test's) to end before failing.
-export async function startScreenReaderSession({otherOrcaTimeout = 120000} = {}) {
+/// Orca of this user (another test's) to end before failing: a speech test
+/// file holds Orca for about two minutes, and on a shared machine several may
+/// be waiting for it.
+export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-orca-"));
   const paths = {
     home: join(folder, "home"),

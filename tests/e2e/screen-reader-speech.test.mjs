@@ -14,22 +14,24 @@ import {SPEECH_TIMEOUT, startScreenReaderSession} from "./orca.mjs";
 
 const TITLE = "සෙව්රින්";
 
-describe("the counter through Orca", () => {
-  let session, app, launched;
-  const run = {};
-  const counter = driverFor(run);
+let session, app, launched;
+const run = {};
+const counter = driverFor(run);
 
-  // Prints the utterances from index `from` on, with their times after the
-  // first of them, and returns their texts.
-  function heard(t, from, what) {
-    const utterances = session.utterances().slice(from);
-    const first = utterances[0]?.at ?? 0;
-    t.diagnostic(`${what}: ${utterances.map(({text, at}) => `+${at - first} ms ${JSON.stringify(text)}`).join(", ")}`);
-    return utterances.map(({text}) => text);
-  }
+// Prints the utterances from index `from` on, with their times after the
+// first of them, and returns their texts.
+function heard(t, from, what) {
+  const utterances = session.utterances().slice(from);
+  const first = utterances[0]?.at ?? 0;
+  t.diagnostic(`${what}: ${utterances.map(({text, at}) => `+${at - first} ms ${JSON.stringify(text)}`).join(", ")}`);
+  return utterances.map(({text}) => text);
+}
 
-  const said = (text, what, after) => session.waitForSpeech(text, {after, what});
+const said = (text, what, after) => session.waitForSpeech(text, {after, what});
 
+// An Orca session and the program in it for the tests of one group, the counter
+// reset before each of them.
+function inASessionOfTheirOwn() {
   before(async () => {
     session = await startScreenReaderSession();
     launched = session.mark();
@@ -42,6 +44,7 @@ describe("the counter through Orca", () => {
       if (app) await quitWithCtrlQ(app);
     } finally {
       await session?.stop();
+      session = app = run.app = undefined;
     }
   });
 
@@ -50,6 +53,10 @@ describe("the counter through Orca", () => {
     await said("රු5,000: 0.", "the first field at start", launched);
     await counter.reset();
   });
+}
+
+describe("the counter through Orca", () => {
+  inASessionOfTheirOwn();
 
   it("speaks the window, then the first field with its count, at start", async (t) => {
     const {index} = await said("රු5,000: 0.", "the first field's note and count", launched);
@@ -78,16 +85,6 @@ describe("the counter through Orca", () => {
     }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
     assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
-  });
-
-  it("speaks the total on Orca's status-bar command (Insert+KP_Enter twice)", async (t) => {
-    const typing = session.mark();
-    await app.type("3");
-    const settled = await said("රු15,000.", "the total after typing 3", typing);
-    const command = session.mark();
-    await app.key("Insert+KP_Enter", "Insert+KP_Enter");
-    await said(/^රු15,000 statusbar\.?$/, "the total as the status bar", Math.max(command, settled.index + 1));
-    heard(t, command, "Insert+KP_Enter twice");
   });
 
   it("speaks each field's note, count and line value on Tab and Shift+Tab, and Tab stays among the fields",
@@ -166,5 +163,24 @@ describe("the counter through Orca", () => {
     await app.key("BackSpace");
     await said(`${PROMPT}`, "the prompt once the counter is empty", emptying);
     heard(t, emptying, "BackSpace");
+  });
+});
+
+// Orca's modifier (Insert) in a session of its own. On a busy machine Orca can
+// receive the first Insert press a second time, seconds late and after both
+// releases (the same X timestamp, 5 s later, in one run); Orca then holds its
+// modifier, takes every later key as an Orca command, and none reaches the
+// window. Nothing of the program is in that path.
+describe("Orca's status-bar command", () => {
+  inASessionOfTheirOwn();
+
+  it("speaks the total on Orca's status-bar command (Insert+KP_Enter twice)", async (t) => {
+    const typing = session.mark();
+    await app.type("3");
+    const settled = await said("රු15,000.", "the total after typing 3", typing);
+    const command = session.mark();
+    await app.key("Insert+KP_Enter", "Insert+KP_Enter");
+    await said(/^රු15,000 statusbar\.?$/, "the total as the status bar", Math.max(command, settled.index + 1));
+    heard(t, command, "Insert+KP_Enter twice");
   });
 });
