@@ -178,9 +178,23 @@ describe("Orca's status-bar command", () => {
     const typing = session.mark();
     await app.type("3");
     const settled = await said("රු15,000.", "the total after typing 3", typing);
+    // Orca tells a double press from two single ones by the time between them as
+    // it receives them; on a busy machine they can reach it too far apart, and it
+    // answers each as a single press, with the window's title. A person then
+    // presses again.
     const command = session.mark();
-    await app.key("Insert+KP_Enter", "Insert+KP_Enter");
-    await said(/^රු15,000 statusbar\.?$/, "the total as the status bar", Math.max(command, settled.index + 1));
+    const statusBar = /^රු15,000 statusbar\.?$/;
+    for (let attempt = 1;; attempt++) {
+      const from = Math.max(session.mark(), settled.index + 1);
+      await app.key("Insert+KP_Enter", "Insert+KP_Enter");
+      const outcome = await waitFor(() => {
+        const spoken = session.spoken().slice(from);
+        if (spoken.some((text) => statusBar.test(text))) return "read";
+        return spoken.filter((text) => text === TITLE).length >= 2 && "two single presses";
+      }, {timeout: SPEECH_TIMEOUT, what: "the total as the status bar, or the title twice"});
+      if (outcome === "read") break;
+      assert.ok(attempt < 3, `the command was taken as two single presses ${attempt} times`);
+    }
     heard(t, command, "Insert+KP_Enter twice");
   });
 });
