@@ -67,22 +67,12 @@ describe("the counter through AT-SPI", () => {
       env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address},
     });
     await app.evaluate(INSTALL_RECORDER);
-    // The web view's tree is published a little after the page loads, on the
-    // accessibility bus that the session bus starts on demand; on a busy machine
-    // a first read has found no accessibility bus yet.
-    let lastError;
-    try {
-      await waitFor(async () => {
-        try {
-          return (await pageTree())?.children.length > 0;
-        } catch (error) {
-          lastError = error;
-          return false;
-        }
-      }, {timeout: SETTLE, interval: 200, what: "the page's accessible tree"});
-    } catch (error) {
-      throw lastError ?? error;
-    }
+    // The web view's tree is published a little after the page loads.
+    await waitFor(async () => (await pageTree())?.children.length > 0, {
+      timeout: SETTLE,
+      interval: 200,
+      what: "the page's accessible tree",
+    });
   });
 
   after(async () => {
