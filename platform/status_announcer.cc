@@ -20,18 +20,18 @@ GtkWidget* invisibleLabel(GtkOverlay* overlay, AtkRole role) {
 }  // namespace
 
 StatusAnnouncer::StatusAnnouncer(GtkWindow* window, GtkOverlay* overlay)
-    : window_(window),
-      status_(invisibleLabel(overlay, ATK_ROLE_STATUSBAR)),
-      notice_(invisibleLabel(overlay, ATK_ROLE_INFO_BAR)) {
+    : window_(window), status_(invisibleLabel(overlay, ATK_ROLE_STATUSBAR)) {
   gtk_widget_show(status_);
-  gtk_widget_set_no_show_all(notice_, TRUE);
+  for (GtkWidget*& notice : notices_) {
+    notice = invisibleLabel(overlay, ATK_ROLE_INFO_BAR);
+    gtk_widget_set_no_show_all(notice, TRUE);
+  }
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
 }
 
 StatusAnnouncer::~StatusAnnouncer() {
   g_signal_handlers_disconnect_by_data(window_, this);
   stop(settleTimer_);
-  stop(clearTimer_);
 }
 
 void StatusAnnouncer::onActiveChanged(GtkWindow* window, GParamSpec*, gpointer data) {
@@ -68,21 +68,15 @@ void StatusAnnouncer::presentNow(std::string_view text) {
 }
 
 void StatusAnnouncer::present(const std::string& text) {
-  // A notice is spoken as it comes to show: hidden first, then shown anew.
-  gtk_widget_hide(notice_);
-  gtk_label_set_text(GTK_LABEL(notice_), text.c_str());
-  gtk_widget_show(notice_);
-  stop(clearTimer_);
-  clearTimer_ = g_timeout_add(
-      kNoticeMs,
-      [](gpointer data) -> gboolean {
-        auto& self = *static_cast<StatusAnnouncer*>(data);
-        self.clearTimer_ = 0;
-        gtk_widget_hide(self.notice_);
-        gtk_label_set_text(GTK_LABEL(self.notice_), "");
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  // A notice is spoken as it comes to show: hidden first, then shown anew. The
+  // one before it is hidden, its text kept for a screen reader still behind.
+  GtkWidget* notice = notices_[next_];
+  GtkWidget* previous = notices_[(next_ + kNotices - 1) % kNotices];
+  next_ = (next_ + 1) % kNotices;
+  gtk_widget_hide(notice);
+  gtk_label_set_text(GTK_LABEL(notice), text.c_str());
+  gtk_widget_show(notice);
+  gtk_widget_hide(previous);
 }
 
 }  // namespace platform

@@ -3,16 +3,19 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-/// Two labels laid over a window's content, invisible and letting the mouse
+/// Labels laid over a window's content, invisible and letting the mouse
 /// through: a status bar that holds the latest status (a screen reader's
-/// status-bar command reads it), and a notice that presents the status once it
-/// has settled. The web engine tells screen readers of no change of text in a
-/// page, so a page's status reaches them only this way.
+/// status-bar command reads it), and notices that present the status once it
+/// has settled, or what the user has just reached. The web engine tells screen
+/// readers of no change of text in a page, so a page's status reaches them only
+/// this way.
 class StatusAnnouncer {
  public:
   /// Adds the labels to `overlay`, which owns them, inside `window`.
@@ -33,9 +36,12 @@ class StatusAnnouncer {
   void presentNow(std::string_view text);
 
   static constexpr guint kSettleMs = 700;
-  /// How long a presented notice stays showing before it is hidden and emptied,
-  /// so that nothing later reads it as the current status.
-  static constexpr guint kNoticeMs = 2000;
+  /// How many notices take turns. A screen reader reads a notice's text when it
+  /// handles the notice's showing, which on a busy machine comes seconds later,
+  /// after newer presentations: each keeps its own text until its turn comes
+  /// round again, so that a field reached and a total settling at the same
+  /// moment are both heard, each as itself.
+  static constexpr std::size_t kNotices = 4;
 
  private:
   void present(const std::string& text);
@@ -44,12 +50,12 @@ class StatusAnnouncer {
 
   GtkWindow* window_;
   GtkWidget* status_;
-  GtkWidget* notice_;
+  std::array<GtkWidget*, kNotices> notices_;
+  std::size_t next_ = 0;  // the notice whose turn is next
   std::string settling_;
   bool started_ = false;
   std::string waiting_;  // for the window to become active; empty when nothing waits
   guint settleTimer_ = 0;
-  guint clearTimer_ = 0;
 };
 
 }  // namespace platform

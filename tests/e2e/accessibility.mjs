@@ -69,15 +69,19 @@ const PLAIN_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Con
 /// With `services` false it starts none: no accessibility bus, whose launcher
 /// would leave its address on the X display's root window once it ends.
 export async function startSessionBus({env = process.env, services = true} = {}) {
-  const folder = services ? null : mkdtempSync(join(tmpdir(), "zevrin-bus-"));
-  const config = folder ? ["--config-file", join(folder, "bus.conf")] : ["--session"];
-  if (folder) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-bus-"));
+  const config = services ? ["--session"] : ["--config-file", join(folder, "bus.conf")];
+  if (!services) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
+  // The accessibility bus's launcher makes its socket in the runtime folder
+  // (the cache folder when there is none), named after the display: sessions
+  // side by side with the same one would take each other's socket.
+  const daemonEnv = env.XDG_RUNTIME_DIR ? env : {...env, XDG_RUNTIME_DIR: folder};
   const daemon = spawn("dbus-daemon", [...config, "--nofork", "--print-address=1"], {
-    env,
+    env: daemonEnv,
     stdio: ["ignore", "pipe", "ignore"],
   });
   const ended = new Promise((resolve) => daemon.once("exit", resolve));
-  if (folder) ended.then(() => rmSync(folder, {recursive: true, force: true}));
+  ended.then(() => rmSync(folder, {recursive: true, force: true}));
   let printed = "";
   const address = await new Promise((resolve, reject) => {
     daemon.once("exit", () => reject(new Error("dbus-daemon ended")));

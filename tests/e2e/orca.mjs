@@ -11,7 +11,7 @@
 // interrupts is cut off here as it would be aloud.
 
 import {execFile, spawn} from "node:child_process";
-import {chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {promisify} from "node:util";
@@ -174,8 +174,10 @@ async function startOrca({env, folder, debugFile, speech, otherOrcaTimeout}) {
 
 /// Starts a private session with Orca running in it; resolves once Orca has
 /// spoken its first words. `otherOrcaTimeout` is how long to wait for another
-/// Orca of this user (another test's) to end before failing.
-export async function startScreenReaderSession({otherOrcaTimeout = 120000} = {}) {
+/// Orca of this user (another test's) to end before failing: a speech test
+/// file holds Orca for about two minutes, and on a shared machine several may
+/// be waiting for it.
+export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-orca-"));
   const paths = {
     home: join(folder, "home"),
@@ -255,6 +257,14 @@ export async function startScreenReaderSession({otherOrcaTimeout = 120000} = {})
       for (const {pid} of left) process.kill(pid, "SIGKILL");
       errors.push(new Error(`the session left ${left.map(({pid, program}) => `${program} (${pid})`).join(", ")}`));
     }
+    // Kept on request, to read what Orca received and when (its AT-SPI events).
+    const keep = process.env.ZEVRIN_ORCA_DEBUG_DIR;
+    if (keep && existsSync(paths.debugFile)) {
+      mkdirSync(keep, {recursive: true});
+      const name = `orca-debug-${id}`;
+      copyFileSync(paths.debugFile, join(keep, `${name}.txt`));
+      if (existsSync(paths.synthesized)) copyFileSync(paths.synthesized, join(keep, `${name}-synthesized.txt`));
+    }
     rmSync(folder, {recursive: true, force: true});
     if (errors.length > 0) throw errors[0];
   }
@@ -300,7 +310,8 @@ export async function startScreenReaderSession({otherOrcaTimeout = 120000} = {})
     await readyWhen(speechd, () => existsSync(socket), "speech-dispatcher's socket");
 
     const orca = await startOrca({env, folder, debugFile: paths.debugFile, speech, otherOrcaTimeout});
-    parts.push(orca);
+    // A held Orca is let go before it is ended, or it could not end.
+    parts.push({end: () => (orca.kill("SIGCONT"), orca.end())});
 
     const appEnv = {...env, NO_AT_BRIDGE: "0"};
     delete appEnv[MARK];
@@ -330,6 +341,16 @@ export async function startScreenReaderSession({otherOrcaTimeout = 120000} = {})
         } catch (error) {
           throw new Error(`${error.message}; it spoke ${JSON.stringify(session.spoken().slice(after))}`);
         }
+      },
+      /// The accessible applications of process `pid` as the session's
+      /// accessibility bus has them (see accessibility.mjs).
+      accessibleTree: (pid, options) => bus.accessibleTree(pid, options),
+      /// Holds Orca still, as a busy machine keeps it behind: what the program
+      /// tells it meanwhile waits, and Orca takes it up, reading the objects as
+      /// they are by then, once the returned function lets it go on.
+      holdOrca() {
+        orca.kill("SIGSTOP");
+        return () => orca.kill("SIGCONT");
       },
       /// Orca's whole debug file so far, for a failing test's diagnostics.
       debugLog: () => (existsSync(paths.debugFile) ? readFileSync(paths.debugFile, "utf8") : ""),

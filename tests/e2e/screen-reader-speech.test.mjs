@@ -7,28 +7,31 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, INSTALL_RECORDER, PROMPT} from "./counter_driver.mjs";
-import {quitWithCtrlQ} from "./harness.mjs";
-import {startScreenReaderSession} from "./orca.mjs";
+import {findAll} from "./accessibility.mjs";
+import {driverFor, INSTALL_RECORDER, PROMPT, SETTLE} from "./counter_driver.mjs";
+import {quitWithCtrlQ, waitFor} from "./harness.mjs";
+import {SPEECH_TIMEOUT, startScreenReaderSession} from "./orca.mjs";
 
 const TITLE = "සෙව්රින්";
 
-describe("the counter through Orca", () => {
-  let session, app, launched;
-  const run = {};
-  const counter = driverFor(run);
+let session, app, launched;
+const run = {};
+const counter = driverFor(run);
 
-  // Prints the utterances from index `from` on, with their times after the
-  // first of them, and returns their texts.
-  function heard(t, from, what) {
-    const utterances = session.utterances().slice(from);
-    const first = utterances[0]?.at ?? 0;
-    t.diagnostic(`${what}: ${utterances.map(({text, at}) => `+${at - first} ms ${JSON.stringify(text)}`).join(", ")}`);
-    return utterances.map(({text}) => text);
-  }
+// Prints the utterances from index `from` on, with their times after the
+// first of them, and returns their texts.
+function heard(t, from, what) {
+  const utterances = session.utterances().slice(from);
+  const first = utterances[0]?.at ?? 0;
+  t.diagnostic(`${what}: ${utterances.map(({text, at}) => `+${at - first} ms ${JSON.stringify(text)}`).join(", ")}`);
+  return utterances.map(({text}) => text);
+}
 
-  const said = (text, what, after) => session.waitForSpeech(text, {after, what});
+const said = (text, what, after) => session.waitForSpeech(text, {after, what});
 
+// An Orca session and the program in it for the tests of one group, the counter
+// reset before each of them.
+function inASessionOfTheirOwn() {
   before(async () => {
     session = await startScreenReaderSession();
     launched = session.mark();
@@ -41,6 +44,7 @@ describe("the counter through Orca", () => {
       if (app) await quitWithCtrlQ(app);
     } finally {
       await session?.stop();
+      session = app = run.app = undefined;
     }
   });
 
@@ -49,6 +53,10 @@ describe("the counter through Orca", () => {
     await said("රු5,000: 0.", "the first field at start", launched);
     await counter.reset();
   });
+}
+
+describe("the counter through Orca", () => {
+  inASessionOfTheirOwn();
 
   it("speaks the window, then the first field with its count, at start", async (t) => {
     const {index} = await said("රු5,000: 0.", "the first field's note and count", launched);
@@ -66,26 +74,26 @@ describe("the counter through Orca", () => {
     const spoken = heard(t, typing, "typing 12");
     assert.equal(spoken.filter((text) => text === "රු60,000.").length, 1, "the total once");
     assert.ok(!spoken.includes("රු5,000."), "no total for the first key of the burst");
-    // The last key's echo is spoken to its end: the total comes after it.
-    const echo = session.synthesized().findLast((entry) => /^2\s*$/.test(entry.text));
-    assert.ok(
-        echo && echo.end !== null, `the echo of 2 was cut off: ${JSON.stringify(session.synthesized().slice(-6))}`);
+    // The last key's echo is spoken to its end: the total comes after it. Whether
+    // the echo was cut off shows once the synthesizer starts on the total (on a
+    // busy machine the echo may still be sounding as Orca sends the total).
+    const sounds = await waitFor(() => {
+      const entries = session.synthesized();
+      const from = entries.findLastIndex((entry) => /^2\s*$/.test(entry.text));
+      const rest = from < 0 ? [] : entries.slice(from);
+      return rest.some(({text}) => text === "රු60,000.") && rest;
+    }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
+    assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
-  });
-
-  it("speaks the total on Orca's status-bar command (Insert+KP_Enter twice)", async (t) => {
-    await app.type("3");
-    const settled = await said("රු15,000.", "the total after typing 3");
-    const command = session.mark();
-    await app.key("Insert+KP_Enter", "Insert+KP_Enter");
-    await said(/^රු15,000 statusbar\.?$/, "the total as the status bar", Math.max(command, settled.index + 1));
-    heard(t, command, "Insert+KP_Enter twice");
   });
 
   it("speaks each field's note, count and line value on Tab and Shift+Tab, and Tab stays among the fields",
      async (t) => {
+       // This test's own total: the same words from an earlier test are no sign
+       // that this one has settled.
+       const typing = session.mark();
        await app.type("12");
-       await said("රු60,000.", "the total after typing 12");
+       await said("රු60,000.", "the total after typing 12", typing);
        const moves = session.mark();
        await app.key("Tab");
        await said("රු1,000: 0.", "the 1000 field reached by Tab", moves);
@@ -101,9 +109,42 @@ describe("the counter through Orca", () => {
        assert.ok(!spoken.includes("grayed."), "no stop outside the fields");
      });
 
+  it("speaks each field reached and the total, each as itself, when Orca takes them up late", async (t) => {
+    // Held still, Orca stands for a busy machine's: it reads each notice only
+    // when it comes to it, after the window has presented the next ones.
+    const notices = async () => {
+      const apps = await session.accessibleTree(app.child.pid);
+      return findAll(apps[0] ?? {}, (node) => node.role === "info bar").map((node) => node.name);
+    };
+    const start = session.mark();
+    const letGo = session.holdOrca();
+    try {
+      await app.type("12");
+      await app.key("Tab");  // before the total has settled
+      await counter.shows({active: "input_1000"});
+      await app.key("shift+Tab");
+      await counter.shows({active: "input_5000", selection: "12"});
+      await waitFor(async () => (await notices()).includes("රු60,000"), {
+        timeout: SETTLE,
+        interval: 200,
+        what: "the total presented while Orca is held",
+      });
+    } finally {
+      letGo();
+    }
+    for (const [text, what] of [
+             ["රු1,000: 0.", "the 1000 field reached by Tab"],
+             ["රු5,000: 12, රු60,000.", "the 5000 field reached again by Shift+Tab"],
+             ["රු60,000.", "the total"],
+    ])
+      await said(text, what, start);
+    heard(t, start, "12, Tab, Shift+Tab while Orca is held");
+  });
+
   it("clears a row from the keyboard by emptying its field, and speaks the new total", async (t) => {
+    const typing = session.mark();
     await app.type("4");
-    await said("රු20,000.", "the total after typing 4");
+    await said("රු20,000.", "the total after typing 4", typing);
     await app.key("Tab");
     await app.type("2");
     const total = await said("රු22,000.", "the total after typing 2 in the 1000 field");
@@ -122,5 +163,38 @@ describe("the counter through Orca", () => {
     await app.key("BackSpace");
     await said(`${PROMPT}`, "the prompt once the counter is empty", emptying);
     heard(t, emptying, "BackSpace");
+  });
+});
+
+// Orca's modifier (Insert) in a session of its own. On a busy machine Orca can
+// receive the first Insert press a second time, seconds late and after both
+// releases (the same X timestamp, 5 s later, in one run); Orca then holds its
+// modifier, takes every later key as an Orca command, and none reaches the
+// window. Nothing of the program is in that path.
+describe("Orca's status-bar command", () => {
+  inASessionOfTheirOwn();
+
+  it("speaks the total on Orca's status-bar command (Insert+KP_Enter twice)", async (t) => {
+    const typing = session.mark();
+    await app.type("3");
+    const settled = await said("රු15,000.", "the total after typing 3", typing);
+    // Orca tells a double press from two single ones by the time between them as
+    // it receives them; on a busy machine they can reach it too far apart, and it
+    // answers each as a single press, with the window's title. A person then
+    // presses again.
+    const command = session.mark();
+    const statusBar = /^රු15,000 statusbar\.?$/;
+    for (let attempt = 1;; attempt++) {
+      const from = Math.max(session.mark(), settled.index + 1);
+      await app.key("Insert+KP_Enter", "Insert+KP_Enter");
+      const outcome = await waitFor(() => {
+        const spoken = session.spoken().slice(from);
+        if (spoken.some((text) => statusBar.test(text))) return "read";
+        return spoken.filter((text) => text === TITLE).length >= 2 && "two single presses";
+      }, {timeout: SPEECH_TIMEOUT, what: "the total as the status bar, or the title twice"});
+      if (outcome === "read") break;
+      assert.ok(attempt < 3, `the command was taken as two single presses ${attempt} times`);
+    }
+    heard(t, command, "Insert+KP_Enter twice");
   });
 });
