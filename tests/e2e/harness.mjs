@@ -290,20 +290,35 @@ export async function launch(
   return app;
 }
 
+/// Two warnings that the sandboxed web process writes in a test's run, and in
+/// no run without the test's set-up: its inspector cannot reach the inspector
+/// server, which listens in the program's network namespace (the tests' own
+/// WEBKIT_INSPECTOR_HTTP_SERVER), and the accessibility bus, which the tests'
+/// session bus does not start, refuses it. GLib puts an empty line before each.
+const TEST_SETUP_WARNINGS =
+    /\n?\*\* \(WebKitWebProcess:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
+
 export class RunningApp {
   constructor(child, display, port) {
     this.child = child;
     this.display = display;
     this.port = port;
     this.stdout = "";
-    this.stderr = "";
+    /// Everything written on standard error, as it came.
+    this.allStderr = "";
     child.stdout.on("data", (chunk) => (this.stdout += chunk));
-    child.stderr.on("data", (chunk) => (this.stderr += chunk));
+    child.stderr.on("data", (chunk) => (this.allStderr += chunk));
     this.exited = new Promise(
         (resolve) => child.once("exit", (code, signal) => resolve({code, signal})),
     );
     this.nextId = 1;
     this.pending = new Map();
+  }
+
+  /// What the run wrote on standard error, but for the web process's warnings
+  /// about the tests' own set-up (TEST_SETUP_WARNINGS).
+  get stderr() {
+    return this.allStderr.replace(TEST_SETUP_WARNINGS, "");
   }
 
   async connect({timeout = 60000} = {}) {
