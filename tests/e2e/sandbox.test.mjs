@@ -7,42 +7,16 @@
 // process: the program starts all the same and counts.
 
 import assert from "node:assert/strict";
-import {existsSync, mkdtempSync, readFileSync, readlinkSync, rmSync, writeFileSync} from "node:fs";
+import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {executable, launch, MARK, processesOfRun, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
+import {confinementOf, executable, launch, MARK, quitWithCtrlQ, sharedRun, startDisplay, waitFor, webProcessOf} from "./harness.mjs";
 
 // The engine leaves the IPC namespace shared on X11, for the X server's shared memory.
-const NAMESPACES = ["mnt", "pid", "net", "uts"];
+const APART = ["mnt", "pid", "net", "uts"];
 const TOTAL = `document.querySelector("#app > .result h1").textContent`;
-
-/// The run's one web process, once it exists.
-async function webProcessOf(mark) {
-  const [web] = await waitFor(() => {
-    const found = processesOfRun(mark).filter(({program}) => program.endsWith("WebKitWebProcess"));
-    return found.length === 1 && found;
-  }, {what: "the run's web process"});
-  return web.pid;
-}
-
-/// What /proc says of a process's confinement: its namespaces, its seccomp
-/// mode (0 none, 2 filtered) and how many filters it runs under (a container
-/// may filter every process), and the network interfaces it sees.
-function confinementOf(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, "latin1");
-  return {
-    namespaces: Object.fromEntries(NAMESPACES.map((name) => [name, readlinkSync(`/proc/${pid}/ns/${name}`)])),
-    seccomp: Number(/^Seccomp:\s+(\d+)$/m.exec(status)[1]),
-    filters: Number(/^Seccomp_filters:\s+(\d+)$/m.exec(status)[1]),
-    interfaces: readFileSync(`/proc/${pid}/net/dev`, "latin1")
-                    .split("\n")
-                    .slice(2)
-                    .filter((line) => line.includes(":"))
-                    .map((line) => line.split(":")[0].trim()),
-  };
-}
 
 /// Types a count into the focused 5000 field and waits for the total.
 async function countsWithKeys(app) {
@@ -62,7 +36,7 @@ describe("the page's web process in the sandbox", () => {
   test("has mount, PID, network and UTS namespaces of its own and a seccomp filter", async () => {
     const program = confinementOf(run.app.child.pid);
     const web = confinementOf(await webProcessOf(mark));
-    for (const name of NAMESPACES)
+    for (const name of APART)
       assert.notEqual(web.namespaces[name], program.namespaces[name], `a ${name} namespace apart from the program's`);
     assert.equal(web.seccomp, 2, "the web process runs under a seccomp filter");
     assert.equal(web.filters, program.filters + 1, "one filter more than the program");
