@@ -18,7 +18,7 @@ bool isRemote(const App::Impl& impl) {
 
 // A later start asks this instance to come back to the user.
 void onActivate(GApplication*, gpointer data) {
-  for (auto& window : static_cast<App::Impl*>(data)->windows) presentWindow(*window);
+  for (auto& window : static_cast<App::Impl*>(data)->windows) window->showing->present();
 }
 
 }  // namespace

@@ -11,16 +11,23 @@
 
 #include "platform/app.h"
 #include "platform/gobject_ptr.h"
+#include "platform/menu_gtk.h"
 #include "platform/status_announcer.h"
-#include "platform/web_process_watch.h"
+#include "platform/web_view_guard.h"
+#include "platform/window_showing.h"
 #include "platform/window_size.h"
 
 namespace platform {
 
+/// A window of the application and its web view. Each of the window's concerns
+/// keeps its own state, in the file that owns it: how it comes to the screen
+/// (window_showing.*), its size at the desktop's text scale
+/// (window_text_scale.cc), what its web view lets through (web_view_guard.*) and
+/// its menu bar (menu_gtk.*).
 struct WindowHandle {
   explicit WindowHandle(App::Impl& owner) : impl(&owner) {}
-  /// Disconnects the handlers that carry this handle and stops its timer, so that
-  /// nothing reaches a handle that is gone.
+  /// Disconnects the handlers that carry this handle, so that nothing reaches a
+  /// handle that is gone.
   ~WindowHandle();
   WindowHandle(const WindowHandle&) = delete;
   WindowHandle& operator=(const WindowHandle&) = delete;
@@ -29,26 +36,13 @@ struct WindowHandle {
   std::string label;
   GObjectPtr<GtkWindow> window;
   GtkBox* box = nullptr;  // owned by the window
-  /// The room the web view takes, beneath which a picture of the page can lie.
-  GtkWidget* viewRoom = nullptr;  // owned by the box
-  GtkWidget* menuBar = nullptr;   // owned by the box; null while no menu is shown
-  GObjectPtr<GtkAccelGroup> accelGroup;
   GObjectPtr<WebKitWebView> webView;
-  /// Declared after the window, so that it goes first: its labels are the window's.
+  /// Declared after the window and the view, whose widgets the members below
+  /// use, so that they go first.
   std::unique_ptr<StatusAnnouncer> announcer;
-  std::string startUrl;
-  WebProcessWatch processWatch;
-  bool loadFailed = false;  // during the load in progress
-  /// The host has asked for the start page and it has not yet been committed:
-  /// the only navigation the view lets through.
-  bool hostLoadPending = false;
-  /// The engine's right-click menu actions the page keeps, from the window's settings.
-  std::vector<WebKitContextMenuAction> keptMenuActions;
-  /// Shown once the page has loaded (or after a delay); 0 when not waiting.
-  guint showTimer = 0;
-  /// While the picture of the page for the first frames is taken and until the
-  /// view has painted over it (first_frames.cc); cancelled with the window.
-  GObjectPtr<GCancellable> firstFrames;
+  std::unique_ptr<WindowShowing> showing;
+  WebViewGuard guard;
+  WindowMenuBar menuBar;
 
   /// The content's size at text scale 1; a fixed-size window follows the
   /// desktop's text scale (window_text_scale.cc).
@@ -60,20 +54,9 @@ struct WindowHandle {
   gulong textScaleHandler = 0;
 };
 
-/// Loads the window's start page: at creation, and again after its web process ended.
-void loadStartPage(WindowHandle& window);
-
-/// Maps a window that waits for its page; nothing once it is shown.
-void showWindow(WindowHandle& window);
-
 /// Sizes the window for the desktop's text scale within its monitor's work
 /// area, and keeps a fixed-size window so as the scale changes.
 void followTextScale(WindowHandle& window);
-
-/// Brings a shown window back to the user: restored, raised and focused, with
-/// the activating start's startup id or timestamp. A window that still waits
-/// for its page is shown, focused, once it has loaded.
-void presentWindow(WindowHandle& window);
 
 struct App::Impl {
   /// The application whose inside this is: what hooks, services and listeners are given.
@@ -102,15 +85,5 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings);
 /// Puts the bridge, the link handling of services and their page scripts into
 /// `manager`, and routes the page's calls to the application.
 void installBridge(App::Impl& impl, WebKitUserContentManager* manager, const std::string& label);
-
-/// Keeps the window's web view an application's window rather than a browser: on
-/// its start page, with no new windows, downloads or browser menu items, its page
-/// loaded again when its web process ends (or the run failed, when that cannot
-/// help), and the window shown once the page has loaded.
-void guardWebView(WindowHandle& window, WebKitWebContext* context, const std::vector<ContextMenuItem>& menuItems);
-
-/// Shows `menu` as the window's GTK menu bar, at its top, in place of any it
-/// shows; activations reach the app's listeners.
-void showMenuBar(WindowHandle& window, const MenuBar& menu);
 
 }  // namespace platform

@@ -13,56 +13,50 @@ struct MainContextUnref {
   void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
 };
 
-// The session bus, waiting at most kBusWaitMs; null without one. A bus that is
+// The session bus, waiting at most `limitMs`; null without one. A bus that is
 // slow to come (GLib may first have to start one for the display) must not
 // hold up the start: the connection is made asynchronously on a context of its
 // own and given up when it takes longer. GLib keeps one connection to the bus
 // while anything holds it: held, it is the one GApplication registers on.
 GObjectPtr<GDBusConnection> sessionBusWithin(guint limitMs) {
-  std::unique_ptr<GMainContext, MainContextUnref> context(g_main_context_new());
-  g_main_context_push_thread_default(context.get());
-  // Outlives this call when the wait is given up: the connection's callback,
-  // should it ever come, finds it and frees it.
   struct Wait {
-    bool done = false;
     GObjectPtr<GDBusConnection> bus;
-    bool called = false;
-    bool abandoned = false;
+    bool answered = false;
+    bool timedOut = false;
   };
-  auto* wait = new Wait;
+  std::unique_ptr<GMainContext, MainContextUnref> context(g_main_context_new());
+  auto wait = std::make_unique<Wait>();
+  g_main_context_push_thread_default(context.get());
   g_bus_get(
       G_BUS_TYPE_SESSION, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        auto* pending = static_cast<Wait*>(data);
-        auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, nullptr));
-        if (pending->abandoned) {
-          delete pending;
-          return;
-        }
-        pending->called = true;
-        pending->bus = std::move(bus);
-        pending->done = true;
+        auto& answer = *static_cast<Wait*>(data);
+        answer.bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, nullptr));
+        answer.answered = true;
       },
-      wait);
+      wait.get());
   GSource* timer = g_timeout_source_new(limitMs);
   g_source_set_callback(
       timer,
       [](gpointer data) -> gboolean {
-        static_cast<Wait*>(data)->done = true;
+        static_cast<Wait*>(data)->timedOut = true;
         return G_SOURCE_REMOVE;
       },
-      wait, nullptr);
+      wait.get(), nullptr);
   g_source_attach(timer, context.get());
-  while (!wait->done) g_main_context_iteration(context.get(), TRUE);
+  while (!wait->answered && !wait->timedOut) g_main_context_iteration(context.get(), TRUE);
   g_source_destroy(timer);
   g_source_unref(timer);
   g_main_context_pop_thread_default(context.get());
-  GObjectPtr<GDBusConnection> bus = std::move(wait->bus);
-  if (wait->called)
-    delete wait;
-  else
-    wait->abandoned = true;
-  return bus;
+  if (!wait->answered) {
+    // Given up: the answer would be delivered on `context`, which nothing runs
+    // again, so its callback never comes. The connection attempt holds the
+    // context, and the record is left for that callback: both stay, a few
+    // hundred bytes, until the process ends.
+    static_cast<void>(wait.release());
+    return {};
+  }
+  return std::move(wait->bus);
 }
 
 }  // namespace

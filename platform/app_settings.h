@@ -94,7 +94,10 @@ struct CarriedAppSettings {
 
 /// The application's settings: the fields here take effect; `carried` holds the rest.
 struct AppSettings {
-  /// Reverse-domain identifier, the program name GTK reports; never shown to the user.
+  /// Reverse-domain identifier, never shown to the user: the program name GTK
+  /// reports, the name the instance registers on the session bus (one counter
+  /// per session) and, on Wayland, the window's app id, which desktops match to
+  /// the desktop entry of the same name.
   std::string identifier;
   std::vector<WindowSettings> windows;
   /// Every page of every window gets the bridge and the services' page scripts.

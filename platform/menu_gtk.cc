@@ -69,11 +69,12 @@ GtkWidget* buildGtkMenuBar(App::Impl& impl, const MenuBar& menu, GtkAccelGroup* 
 
 void showMenuBar(WindowHandle& window, const MenuBar& menu) {
   // A window shows one menu bar: the application-wide menu's latest.
-  if (window.menuBar) gtk_widget_destroy(window.menuBar);
-  window.menuBar = buildGtkMenuBar(*window.impl, menu, window.accelGroup.get());
-  gtk_box_pack_start(window.box, window.menuBar, FALSE, FALSE, 0);
-  gtk_box_reorder_child(window.box, window.menuBar, 0);
-  gtk_widget_show_all(window.menuBar);
+  WindowMenuBar& menuBar = window.menuBar;
+  if (menuBar.bar) gtk_widget_destroy(menuBar.bar);
+  menuBar.bar = buildGtkMenuBar(*window.impl, menu, menuBar.accelerators.get());
+  gtk_box_pack_start(window.box, menuBar.bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(window.box, menuBar.bar, 0);
+  gtk_widget_show_all(menuBar.bar);
 }
 
 void App::setMenu(MenuBar menu) {

@@ -2,6 +2,8 @@
 // leave its start page, open windows, download, offer browser menu items, or stay
 // frozen on a page whose process has ended.
 
+#include "platform/web_view_guard.h"
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -23,13 +25,13 @@ namespace {
 // the host's commands. A response the view cannot show would become a download:
 // it is dropped.
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  const WindowHandle& window = *static_cast<const WindowHandle*>(data);
+  const WebViewGuard& guard = static_cast<const WindowHandle*>(data)->guard;
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (window.hostLoadPending && uri && window.startUrl == uri) return FALSE;
+      if (guard.hostLoadPending && uri && guard.startUrl == uri) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -66,7 +68,7 @@ WebKitContextMenuAction engineAction(ContextMenuItem item) {
 /// reloading, opening windows, downloading, showing images, inspecting) are
 /// never among them. TRUE (no menu at all) when nothing is left.
 gboolean trimContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer data) {
-  const auto& kept = static_cast<const WindowHandle*>(data)->keptMenuActions;
+  const auto& kept = static_cast<const WindowHandle*>(data)->guard.keptMenuActions;
   auto keeps = [&](WebKitContextMenuAction action) {
     return action != WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION && std::find(kept.begin(), kept.end(), action) != kept.end();
   };
@@ -111,14 +113,14 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& window = *static_cast<WindowHandle*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      window.loadFailed = false;
+      window.guard.loadFailed = false;
       break;
     case WEBKIT_LOAD_COMMITTED:
-      window.hostLoadPending = false;
+      window.guard.hostLoadPending = false;
       break;
     case WEBKIT_LOAD_FINISHED:
-      if (!window.loadFailed) window.processWatch.pageLoaded();
-      showWindow(window);
+      if (!window.guard.loadFailed) window.guard.processWatch.pageLoaded();
+      window.showing->onPageLoaded();
       break;
     default:
       break;
@@ -126,7 +128,7 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
-  static_cast<WindowHandle*>(data)->loadFailed = true;
+  static_cast<WindowHandle*>(data)->guard.loadFailed = true;
   return FALSE;
 }
 
@@ -146,7 +148,7 @@ void onWebProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason,
   auto& window = *static_cast<WindowHandle*>(data);
   // Windows are taken down on purpose while the program ends.
   if (!window.impl->loopRunning) return;
-  switch (window.processWatch.processEnded(WebProcessWatch::Clock::now())) {
+  switch (window.guard.processWatch.processEnded(WebProcessWatch::Clock::now())) {
     case WebProcessWatch::Outcome::Reload:
       // Nothing is stored: the page starts again as it does at start-up.
       loadStartPage(window);
@@ -166,10 +168,17 @@ void onWebProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason,
 
 }  // namespace
 
-void guardWebView(WindowHandle& window, WebKitWebContext* context, const std::vector<ContextMenuItem>& menuItems) {
+void loadStartPage(WindowHandle& window) {
+  window.guard.hostLoadPending = true;
+  webkit_web_view_load_uri(window.webView.get(), window.guard.startUrl.c_str());
+}
+
+void guardWebView(WindowHandle& window, WebKitWebContext* context, std::string startUrl,
+                  const std::vector<ContextMenuItem>& menuItems) {
   WebKitWebView* webView = window.webView.get();
-  window.keptMenuActions.clear();
-  for (ContextMenuItem item : menuItems) window.keptMenuActions.push_back(engineAction(item));
+  window.guard.startUrl = std::move(startUrl);
+  window.guard.keptMenuActions.clear();
+  for (ContextMenuItem item : menuItems) window.guard.keptMenuActions.push_back(engineAction(item));
   g_signal_connect(webView, "decide-policy", G_CALLBACK(decidePolicy), &window);
   g_signal_connect(webView, "context-menu", G_CALLBACK(trimContextMenu), &window);
   g_signal_connect(context, "download-started", G_CALLBACK(cancelDownload), nullptr);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/app_impl.h"
-#include "platform/minimum_size_bin.h"
+#include "platform/view_room.h"
 #include "platform/web_context.h"
 
 namespace platform {
@@ -36,44 +36,12 @@ void onWindowDestroyed(GtkWidget* widget, gpointer data) {
   }
 }
 
-// How long a window waits for its page before it is shown all the same.
-constexpr guint kShowAnywayMs = 3000;
-
-// A window mapped before its page has drawn shows a blank surface first (GTK's
-// grey, then the engine's white) for up to a second or more: it is shown once the
-// page has loaded, when the engine draws the page on the first frame it maps.
-void showWhenLoaded(WindowHandle& handle) {
-  handle.showTimer = g_timeout_add(
-      kShowAnywayMs,
-      [](gpointer data) -> gboolean {
-        auto& window = *static_cast<WindowHandle*>(data);
-        window.showTimer = 0;
-        gtk_widget_show(GTK_WIDGET(window.window.get()));
-        return G_SOURCE_REMOVE;
-      },
-      &handle);
-}
-
 }  // namespace
 
 WindowHandle::~WindowHandle() {
-  if (showTimer) g_source_remove(showTimer);
-  if (firstFrames) g_cancellable_cancel(firstFrames.get());
   if (textScaleHandler) g_signal_handler_disconnect(settings, textScaleHandler);
   if (webView) g_signal_handlers_disconnect_by_data(webView.get(), this);
   if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
-}
-
-void loadStartPage(WindowHandle& window) {
-  window.hostLoadPending = true;
-  webkit_web_view_load_uri(window.webView.get(), window.startUrl.c_str());
-}
-
-void presentWindow(WindowHandle& window) {
-  if (!gtk_widget_get_visible(GTK_WIDGET(window.window.get()))) return;
-  // GDK_CURRENT_TIME stands for the time of the activating start's startup id,
-  // which GTK has taken from the activation (the user's last event without one).
-  gtk_window_present_with_time(window.window.get(), GDK_CURRENT_TIME);
 }
 
 WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
@@ -97,8 +65,8 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   // The desktop ties the window to the application registered under the identifier.
   if (impl.application) gtk_window_set_application(gtkWindow, impl.application.get());
 
-  handle->accelGroup = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
-  gtk_window_add_accel_group(gtkWindow, handle->accelGroup.get());
+  handle->menuBar.accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+  gtk_window_add_accel_group(gtkWindow, handle->menuBar.accelerators.get());
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
@@ -123,11 +91,11 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   // GL compositing costs memory, start-up and on some drivers blank windows (README has the figures).
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  handle->startUrl = origin + "/" + settings.url;
-  guardWebView(*handle, context.get(), settings.contextMenuItems);
+  guardWebView(*handle, context.get(), origin + "/" + settings.url, settings.contextMenuItems);
   // The page's height is not the window's: the view takes the room it is given.
-  GtkWidget* viewRoom = handle->viewRoom = minimumSizeBinNew();
+  GtkWidget* viewRoom = viewRoomNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
+  handle->showing = std::make_unique<WindowShowing>(gtkWindow, webView, viewRoom);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), viewRoom);
   handle->announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
@@ -136,7 +104,7 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
   loadStartPage(*handle);
   gtk_widget_show_all(GTK_WIDGET(handle->box));
-  if (settings.visible) showWhenLoaded(*handle);
+  if (settings.visible) handle->showing->showWhenLoaded();
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
   // The view's own accessible stands only between the window and the page's
   // document, and has no state: given the focus as the window opens, a screen

@@ -155,9 +155,6 @@ export async function startCompositor() {
   };
 }
 
-/// The mapped, viewable X windows of process `pid`, as xdotool ids. GTK makes
-/// and drops helper windows while it starts, and a search that meets one as it
-/// goes fails (BadWindow): that counts as none found, like no match at all.
 /// Runs an X11 client program (xdotool, xprop, ...) on `display`; resolves with its output.
 export async function x11(display, program, ...args) {
   const {stdout} = await run(program, args, {env: {...process.env, DISPLAY: display, LC_ALL: "C.UTF-8"}});
@@ -171,6 +168,9 @@ export async function geometryOf(display, id) {
   return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
 }
 
+/// The mapped, viewable X windows of process `pid`, as xdotool ids. GTK makes
+/// and drops helper windows while it starts, and a search that meets one as it
+/// goes fails (BadWindow): that counts as none found, like no match at all.
 export async function visibleWindowsOf(display, pid) {
   try {
     const {stdout} = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
@@ -293,9 +293,8 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 /// `started`, if given, is called with the RunningApp as soon as the process exists.
 /// Unless `env` names DBUS_SESSION_BUS_ADDRESS, each run gets a session bus of its
 /// own, ended with it: two programs running side by side are two sessions, each
-/// with its own instance, as they were before the program registered its
-/// identifier; a test of one session passes one bus to both. That bus starts no
-/// services, the accessibility bus among them, as the program's run had none before.
+/// with its own instance; a test of one session passes one bus to both. That bus
+/// starts no services, the accessibility bus among them, so no run finds another's.
 export async function launch(
     display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started} = {}) {
   const port = await freePort();
@@ -618,20 +617,23 @@ export async function quitWithCtrlQ(app) {
 
 /// One run for a suite's tests: a display and the program in it, started with
 /// `env` and then given to `prepare` before the first test, ended with Ctrl+Q
-/// after the last. `run.display` and `run.app` are set once it has started.
+/// after the last. `shared.display` (the display's name, as `launch` takes it)
+/// and `shared.app` are set once it has started.
 export function sharedRun({env, prepare} = {}) {
-  const run = {};
+  const shared = {};
+  let server;
   before(async () => {
-    run.display = await startDisplay();
-    run.app = await launch(run.display.display, {env});
-    await prepare?.(run.app);
+    server = await startDisplay();
+    shared.display = server.display;
+    shared.app = await launch(shared.display, {env});
+    await prepare?.(shared.app);
   });
   after(async () => {
     try {
-      if (run.app) await quitWithCtrlQ(run.app);
+      if (shared.app) await quitWithCtrlQ(shared.app);
     } finally {
-      await run.display?.stop();
+      await server?.stop();
     }
   });
-  return run;
+  return shared;
 }

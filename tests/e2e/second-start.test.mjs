@@ -5,10 +5,13 @@
 // real minimizing, a session bus of the test's own.
 
 import assert from "node:assert/strict";
+import {spawn} from "node:child_process";
 import {after, before, describe, test} from "node:test";
 
+import {appId} from "../install/support.mjs";
+
 import {startSessionBus} from "./accessibility.mjs";
-import {launch, quitWithCtrlQ, startDisplay, startWindowManager, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
+import {launch, MARK, processesOfRun, quitWithCtrlQ, startDisplay, startWindowManager, toolPath, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
 
 const COUNTS = `[...document.querySelectorAll("input[id^=input_]")].map((field) => field.value)`;
 const TOTAL = `document.querySelector("#app > .result h1").textContent`;
@@ -91,6 +94,74 @@ describe("a second start in the same session", () => {
 
     await quitWithCtrlQ(first);
     first = null;
+  });
+
+  test("during the counter's load, from the desktop's launcher: the counter is presented once it shows", async () => {
+    // The user starts Zevrin from the launcher, goes to another window while it
+    // loads (its web process is held from its first moments, so the counter's
+    // window waits for its page), and starts it again. Each start carries the
+    // launcher's startup id, with the time of the user's action: the first is
+    // older than the click in the other window, so the window manager does not
+    // give the counter the focus as it maps; the second is newer.
+    const other = spawn(toolPath("drag_source"), ["700", "100", "text=elsewhere"], {
+      env: {...process.env, DISPLAY: display.display},
+      stdio: ["ignore", "pipe", "ignore"],
+    });
+    const mark = `second-start-loading-${process.pid}`;
+    let counter, held;
+    try {
+      const otherId = await new Promise((resolve, reject) => {
+        let output = "";
+        other.stdout.on("data", (chunk) => {
+          output += chunk;
+          const ready = /ready (\d+)/.exec(output);
+          if (ready) resolve(ready[1]);
+        });
+        other.once("exit", () => reject(new Error("the other window ended")));
+      });
+      await x11(display.display, "xdotool", "mousemove", "--window", otherId, "10", "10", "click", "1");
+      await waitFor(async () => (await manager.activeWindow()) === otherId, {what: "the other window active"});
+      const clickedAt = +(await waitFor(
+          async () => /= (\d+)/.exec(await x11(display.display, "xprop", "-id", otherId, "_NET_WM_USER_TIME"))?.[1],
+          {what: "the time of the click"}));
+
+      counter = await launch(display.display, {
+        connect: false,
+        env: {DBUS_SESSION_BUS_ADDRESS: bus.address, DESKTOP_STARTUP_ID: `first_TIME${clickedAt - 1}`, [MARK]: mark},
+        started: () => {
+          held = waitFor(() => processesOfRun(mark).find(({program}) => program.endsWith("WebKitWebProcess")), {
+                   interval: 5,
+                   what: "the web process"
+                 }).then((web) => (process.kill(web.pid, "SIGSTOP"), web));
+        },
+      });
+      const web = await held;
+      await waitFor(
+          async () =>
+              (await x11(
+                   display.display, "gdbus", "call", "--address", bus.address, "--dest", "org.freedesktop.DBus",
+                   "--object-path", "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", appId))
+                  .includes("true"),
+          {what: "the counter registered on the bus"});
+      const second = await launch(display.display, {
+        inspect: false,
+        env: {DBUS_SESSION_BUS_ADDRESS: bus.address, DESKTOP_STARTUP_ID: `second_TIME${clickedAt + 1}`},
+      });
+      assert.deepEqual(await second.exit(), {code: 0, signal: null}, `the second start's end (${second.stderr})`);
+      const shownEarly = (await visibleWindowsOf(display.display, counter.child.pid)).length > 0;
+      process.kill(web.pid, "SIGCONT");
+
+      const id = await counter.window();
+      await waitFor(async () => (await manager.activeWindow()) === id, {
+        what: `the counter as the active window (${shownEarly ? "shown" : "still waiting"} as the second start ended)`,
+      });
+      await counter.connect();
+      assert.equal(await counter.evaluate(`document.readyState`), "complete", "its page");
+      await quitWithCtrlQ(counter);
+    } finally {
+      counter?.kill();
+      other.kill();
+    }
   });
 
   test("once the counter has ended, the next start is the counter", async () => {

@@ -68,7 +68,7 @@ TEST(StartDetached, WithoutPathSearchesTheSystemFoldersAndNeverTheCurrentOne) {
   auto error = startDetached({"zevrin-test-launcher", {}});
   ASSERT_TRUE(error);
   EXPECT_EQ("Failed to execute child process \u201czevrin-test-launcher\u201d (No such file or directory)", *error);
-  // A program of the system folders is found as before.
+  // A program of the system folders is found all the same.
   EXPECT_EQ(std::nullopt, startDetached({"true", {}}));
 }
 

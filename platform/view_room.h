@@ -1,6 +1,7 @@
 #pragma once
-// A container that asks for no more room than its child's minimum, and can
-// hold a picture beneath its child.
+// The room a window gives its web view. It has two jobs: it keeps the window
+// at the size it was given, whatever height the page asks for, and it can show
+// a picture of the page beneath the view until the view paints.
 
 #include <gtk/gtk.h>
 
@@ -11,10 +12,10 @@ namespace platform {
 /// which would size a window that takes its size from its content (one that
 /// cannot be resized, mapped after the page has loaded); inside this bin the
 /// window keeps the size it was given. Floating reference, as gtk_*_new.
-GtkWidget* minimumSizeBinNew();
+GtkWidget* viewRoomNew();
 
-/// Draws `picture` (at the bin's top left) beneath the child, which covers it
-/// wherever it draws; null takes it away. The bin holds its own reference.
-void minimumSizeBinSetPicture(GtkWidget* bin, cairo_surface_t* picture);
+/// Draws `picture` (at the room's top left) beneath the child, which covers it
+/// wherever it draws; null takes it away. The room holds its own reference.
+void viewRoomSetPicture(GtkWidget* room, cairo_surface_t* picture);
 
 }  // namespace platform

@@ -1,16 +1,16 @@
-#include "platform/minimum_size_bin.h"
+#include "platform/view_room.h"
 
 namespace {
 
-struct MinimumSizeBin {
+struct ViewRoom {
   GtkBin parent;
   cairo_surface_t* picture;  // owned; null when none
 };
-struct MinimumSizeBinClass {
+struct ViewRoomClass {
   GtkBinClass parent;
 };
 
-G_DEFINE_TYPE(MinimumSizeBin, minimum_size_bin, GTK_TYPE_BIN)
+G_DEFINE_TYPE(ViewRoom, view_room, GTK_TYPE_BIN)
 
 // Each size request of the child, with its natural size set to its minimum.
 void preferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
@@ -43,27 +43,27 @@ void sizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
 
 // The picture first, the child over it: where the child draws nothing, the picture shows.
 gboolean draw(GtkWidget* widget, cairo_t* cr) {
-  if (cairo_surface_t* picture = reinterpret_cast<MinimumSizeBin*>(widget)->picture) {
+  if (cairo_surface_t* picture = reinterpret_cast<ViewRoom*>(widget)->picture) {
     cairo_save(cr);
     cairo_set_source_surface(cr, picture, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
   }
-  return GTK_WIDGET_CLASS(minimum_size_bin_parent_class)->draw(widget, cr);
+  return GTK_WIDGET_CLASS(view_room_parent_class)->draw(widget, cr);
 }
 
-void setPicture(MinimumSizeBin* bin, cairo_surface_t* picture) {
+void setPicture(ViewRoom* room, cairo_surface_t* picture) {
   if (picture) cairo_surface_reference(picture);
-  if (bin->picture) cairo_surface_destroy(bin->picture);
-  bin->picture = picture;
+  if (room->picture) cairo_surface_destroy(room->picture);
+  room->picture = picture;
 }
 
 void finalize(GObject* object) {
-  setPicture(reinterpret_cast<MinimumSizeBin*>(object), nullptr);
-  G_OBJECT_CLASS(minimum_size_bin_parent_class)->finalize(object);
+  setPicture(reinterpret_cast<ViewRoom*>(object), nullptr);
+  G_OBJECT_CLASS(view_room_parent_class)->finalize(object);
 }
 
-void minimum_size_bin_class_init(MinimumSizeBinClass* klass) {
+void view_room_class_init(ViewRoomClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = finalize;
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->draw = draw;
@@ -74,20 +74,20 @@ void minimum_size_bin_class_init(MinimumSizeBinClass* klass) {
   widget->size_allocate = sizeAllocate;
 }
 
-void minimum_size_bin_init(MinimumSizeBin* bin) {
-  gtk_widget_set_has_window(GTK_WIDGET(bin), FALSE);
-  bin->picture = nullptr;
+void view_room_init(ViewRoom* room) {
+  gtk_widget_set_has_window(GTK_WIDGET(room), FALSE);
+  room->picture = nullptr;
 }
 
 }  // namespace
 
 namespace platform {
 
-GtkWidget* minimumSizeBinNew() { return GTK_WIDGET(g_object_new(minimum_size_bin_get_type(), nullptr)); }
+GtkWidget* viewRoomNew() { return GTK_WIDGET(g_object_new(view_room_get_type(), nullptr)); }
 
-void minimumSizeBinSetPicture(GtkWidget* bin, cairo_surface_t* picture) {
-  setPicture(reinterpret_cast<MinimumSizeBin*>(bin), picture);
-  gtk_widget_queue_draw(bin);
+void viewRoomSetPicture(GtkWidget* room, cairo_surface_t* picture) {
+  setPicture(reinterpret_cast<ViewRoom*>(room), picture);
+  gtk_widget_queue_draw(room);
 }
 
 }  // namespace platform

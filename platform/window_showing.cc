@@ -1,0 +1,139 @@
+// A window mapped before its page has drawn shows a blank surface first (GTK's
+// grey, then the engine's white) for up to a second or more, so it is shown
+// once its page has loaded. But the engine paints a view only once its window
+// is on screen: a window mapped then would show its menu bar over an empty page
+// area until the view has painted, for a moment or, on a busy machine, for a
+// good while. The engine does take a picture of a view whose window is realized
+// but not yet mapped: that picture lies beneath the view from the window's
+// mapping on, where it shows until the view paints over it, and is taken away
+// once the page has drawn its frames on screen.
+
+#include "platform/window_showing.h"
+
+#include <utility>
+
+#include "platform/engine_ptr.h"
+#include "platform/view_room.h"
+
+namespace platform {
+namespace {
+
+// Two animation frames of the page: the first has been drawn, and handed to
+// the view, before the second begins. Run apart from the page's own scripts.
+constexpr char kTwoFrames[] =
+    "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));";
+constexpr char kWorld[] = "platform-first-frames";
+constexpr char kInterfaceSchema[] = "org.gnome.desktop.interface";
+
+bool cancelled(const GError* error) { return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
+// Whether the desktop has its assistive technologies on (the switch a screen
+// reader turns on; GNOME's org.gnome.desktop.interface toolkit-accessibility).
+// Without the schema, as on a desktop that has none of GNOME's settings, they count
+// as off.
+bool assistiveTechnologiesOn() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (!source) return false;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
+  if (!schema) return false;
+  const bool has = g_settings_schema_has_key(schema, "toolkit-accessibility");
+  g_settings_schema_unref(schema);
+  if (!has) return false;
+  auto settings = GObjectPtr<GSettings>::adopt(g_settings_new(kInterfaceSchema));
+  return g_settings_get_boolean(settings.get(), "toolkit-accessibility");
+}
+
+}  // namespace
+
+WindowShowing::WindowShowing(GtkWindow* window, WebKitWebView* view, GtkWidget* room)
+    : window_(window), view_(view), room_(room) {}
+
+WindowShowing::~WindowShowing() {
+  if (showAnywayTimer_) g_source_remove(showAnywayTimer_);
+  if (firstFrames_) g_cancellable_cancel(firstFrames_.get());
+}
+
+void WindowShowing::showWhenLoaded() {
+  if (state_ != State::Hidden) return;
+  state_ = State::WaitingForPage;
+  showAnywayTimer_ = g_timeout_add(
+      kShowAnywayMs,
+      [](gpointer data) -> gboolean {
+        auto& self = *static_cast<WindowShowing*>(data);
+        self.showAnywayTimer_ = 0;
+        self.show(State::Shown);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void WindowShowing::onPageLoaded() {
+  if (state_ != State::WaitingForPage) return;
+  g_source_remove(std::exchange(showAnywayTimer_, 0));
+  // With a screen reader listening the picture is left out: taken first, it has
+  // the engine tell the screen reader of the page's focused field before the
+  // window is activated, and Orca then names the field alone and never the
+  // window (seen in most starts with Orca 43).
+  if (assistiveTechnologiesOn()) {
+    show(State::Shown);
+    return;
+  }
+  takePicture();
+}
+
+void WindowShowing::present() {
+  if (state_ == State::Painting || state_ == State::Shown) {
+    // GDK_CURRENT_TIME stands for the time of the activating start's startup id,
+    // which GTK has taken from the activation (the user's last event without one).
+    gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+  } else {
+    presentWhenShown_ = true;
+  }
+}
+
+void WindowShowing::show(State shown) {
+  state_ = shown;
+  gtk_widget_show(GTK_WIDGET(window_));
+  if (std::exchange(presentWhenShown_, false)) gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+}
+
+void WindowShowing::takePicture() {
+  state_ = State::TakingPicture;
+  // Realized, the window gives the view its size, which the picture is taken at.
+  gtk_widget_realize(GTK_WIDGET(window_));
+  firstFrames_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, firstFrames_.get(),
+                               onPictureTaken, this);
+}
+
+void WindowShowing::onPictureTaken(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* raw = nullptr;
+  const CairoSurfacePtr picture(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  const GErrorPtr error(raw);
+  if (cancelled(error.get())) return;  // the window is gone
+  auto& self = *static_cast<WindowShowing*>(data);
+  if (!picture) {
+    self.firstFrames_.reset();
+    self.show(State::Shown);
+    return;
+  }
+  viewRoomSetPicture(self.room_, picture.get());
+  self.show(State::Painting);
+  webkit_web_view_call_async_javascript_function(self.view_, kTwoFrames, -1, nullptr, kWorld, nullptr,
+                                                 self.firstFrames_.get(), onPagePainted, &self);
+}
+
+void WindowShowing::onPagePainted(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* raw = nullptr;
+  auto value = GObjectPtr<JSCValue>::adopt(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  const GErrorPtr error(raw);
+  if (cancelled(error.get())) return;  // the window is gone
+  // Painted, or the page went away meanwhile: the view shows what it has either way.
+  auto& self = *static_cast<WindowShowing*>(data);
+  viewRoomSetPicture(self.room_, nullptr);
+  self.firstFrames_.reset();
+  self.state_ = State::Shown;
+}
+
+}  // namespace platform

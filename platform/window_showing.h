@@ -1,0 +1,68 @@
+#pragma once
+// How a window comes to the screen: once its page has loaded, so that its
+// first frame is the page and not a blank surface, or after kShowAnywayMs all
+// the same.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/gobject_ptr.h"
+
+namespace platform {
+
+class WindowShowing {
+ public:
+  enum class State {
+    /// Not to be shown: the window's settings keep it hidden.
+    Hidden,
+    /// Its page is loading; shown after kShowAnywayMs whatever comes.
+    WaitingForPage,
+    /// Realized, not mapped: a picture of the page is being taken.
+    TakingPicture,
+    /// Mapped, the picture beneath the view until the page has drawn its frames.
+    Painting,
+    /// Mapped, the view showing the page (or, shown anyway, what it has).
+    Shown,
+  };
+
+  /// `room` is the view's room (view_room.h), where the picture lies; all three
+  /// are the window's own and outlive this.
+  WindowShowing(GtkWindow* window, WebKitWebView* view, GtkWidget* room);
+  ~WindowShowing();
+  WindowShowing(const WindowShowing&) = delete;
+  WindowShowing& operator=(const WindowShowing&) = delete;
+
+  /// The window is to be shown: it waits for its page.
+  void showWhenLoaded();
+
+  /// Its page has finished loading (every load, reloads too): a window waiting
+  /// for it is shown, its first frames a picture of the page; with the desktop's
+  /// assistive technologies on, shown at once, without the picture.
+  void onPageLoaded();
+
+  /// Brings the window back to the user (a later start's activation): restored,
+  /// raised and focused with the activation's startup id or timestamp. A window
+  /// still waiting for its page is presented so once it is shown.
+  void present();
+
+  State state() const { return state_; }
+
+  static constexpr guint kShowAnywayMs = 3000;
+
+ private:
+  void show(State shown);
+  void takePicture();
+  static void onPictureTaken(GObject* view, GAsyncResult* result, gpointer self);
+  static void onPagePainted(GObject* view, GAsyncResult* result, gpointer self);
+
+  GtkWindow* window_;
+  WebKitWebView* view_;
+  GtkWidget* room_;
+  State state_ = State::Hidden;
+  guint showAnywayTimer_ = 0;
+  /// Cancels the picture and the wait for the page's frames with the window.
+  GObjectPtr<GCancellable> firstFrames_;
+  bool presentWhenShown_ = false;
+};
+
+}  // namespace platform
