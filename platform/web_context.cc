@@ -16,8 +16,8 @@ constexpr const char* kEngineBubblewrap = "/usr/bin/bwrap";
 
 /// Takes the session bus's address out of the environment when it names a
 /// socket that is gone. The engine reads the variable itself as it starts its
-/// first web process; this runs on the main thread before then, while no other
-/// thread reads the environment.
+/// first web process; this runs on the main thread before the first web
+/// context exists, so before the engine has any thread of its own.
 void forgetGoneSessionBus() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!address) return;
@@ -42,8 +42,9 @@ bool sandboxCanRun() {
 }  // namespace
 
 GObjectPtr<WebKitWebContext> newWebContext() {
+  const bool sandboxed = sandboxCanRun();
   auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
-  if (sandboxCanRun()) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  if (sandboxed) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
   return context;
 }
 
