@@ -8,8 +8,9 @@
 //     map on, as fast as it takes them: the time a capture that shows the page
 //     began, so within one capture's time of the frame; their median is printed);
 //   - the proportional set size (PSS) of the whole process tree (the program and
-//     every process it started: the engine's web and network processes) once
-//     the page has loaded and drawn its first frames.
+//     every process it started: the engine's web and network processes, and
+//     for zevrin the web process's sandbox, bubblewrap and the engine's D-Bus
+//     proxy) once the page has loaded and drawn its first frames.
 // Prints the medians and their ratios against the targets. The engine's other
 // switches for what the page never uses (WebGL, media and media sources,
 // WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the

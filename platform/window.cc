@@ -6,6 +6,7 @@
 
 #include "platform/app_impl.h"
 #include "platform/view_room.h"
+#include "platform/web_context.h"
 
 namespace platform {
 namespace {
@@ -69,8 +70,7 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
 
-  // The app stores nothing, so the engine keeps no cache, cookies or storage on disk.
-  auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+  auto context = newWebContext();
   auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const ContentSource& content = impl.bundle.content;
   const std::string& origin = content.origin;

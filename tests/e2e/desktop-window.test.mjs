@@ -109,10 +109,20 @@ describe("right-click menus", () => {
 describe("downloads", () => {
   test("every download the page starts is cancelled: nothing lands under HOME", async () => {
     const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
+    // A desktop session's runtime folder, outside the home: without one, GLib gives
+    // the cache folder in its place, and the engine's sandbox keeps its runtime
+    // files there (bubblewrap's report on each sandboxed process, .flatpak/*/bwrapinfo.json).
+    const runtime = mkdtempSync(join(tmpdir(), "zevrin-runtime-"));
     const mark = `downloads-${process.pid}`;
     try {
       const app = await launch(display.display, {
-        env: {HOME: home, XDG_CACHE_HOME: join(home, "cache"), XDG_CONFIG_HOME: join(home, "config"), [MARK]: mark},
+        env: {
+          HOME: home,
+          XDG_CACHE_HOME: join(home, "cache"),
+          XDG_CONFIG_HOME: join(home, "config"),
+          XDG_RUNTIME_DIR: runtime,
+          [MARK]: mark,
+        },
       });
       // A link with a download attribute, to the page's own files, a blob and a data URL.
       await app.evaluate(`(() => {
@@ -142,6 +152,7 @@ describe("downloads", () => {
       assert.deepEqual(filesUnder(home).filter((file) => !shared.test(file)), []);
     } finally {
       rmSync(home, {recursive: true, force: true});
+      rmSync(runtime, {recursive: true, force: true});
     }
   });
 });

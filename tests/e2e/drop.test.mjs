@@ -48,7 +48,7 @@ describe("drops onto the window", () => {
   // Drags `offers` from a source window beside the program onto `selector`;
   // resolves once the drag is over for the source.
   async function dropOffers(offers, selector) {
-    const source = await startDragSource(display.display, BESIDE, offers);
+    const source = await startDragSource(display, BESIDE, offers);
     try {
       await drag(app, source.center, await app.centerOf(selector), {beforeRelease: over(selector)});
       await source.reported("end");
@@ -132,7 +132,7 @@ describe("drops onto the window", () => {
 
   it("the logo dragged from a second Zevrin window onto the panel leaves the page as it was", async () => {
     await setCounts(COUNTS);
-    const other = await launch(display.display);
+    const other = await launch(display);
     try {
       await other.xdotool("windowmove", "--sync", await other.window(), "660", "0");
       await other.evaluate(`window.__dragged = false; addEventListener("dragend", () => (__dragged = true)); true`);

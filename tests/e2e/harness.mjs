@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import {execFile, spawn} from "node:child_process";
-import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
@@ -211,6 +211,34 @@ export function processesOfRun(value) {
   });
 }
 
+/// The run's one web process, once it exists.
+export async function webProcessOf(mark) {
+  const [web] = await waitFor(() => {
+    const found = processesOfRun(mark).filter(({program}) => program.endsWith("WebKitWebProcess"));
+    return found.length === 1 && found;
+  }, {what: "the run's web process"});
+  return web.pid;
+}
+
+const NAMESPACES = ["mnt", "pid", "net", "ipc", "uts"];
+
+/// What /proc says of a process's confinement: its namespaces, its seccomp
+/// mode (0 none, 2 filtered) and how many filters it runs under (a container
+/// may filter every process), and the network interfaces it sees.
+export function confinementOf(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, "latin1");
+  return {
+    namespaces: Object.fromEntries(NAMESPACES.map((name) => [name, readlinkSync(`/proc/${pid}/ns/${name}`)])),
+    seccomp: Number(/^Seccomp:\s+(\d+)$/m.exec(status)[1]),
+    filters: Number(/^Seccomp_filters:\s+(\d+)$/m.exec(status)[1]),
+    interfaces: readFileSync(`/proc/${pid}/net/dev`, "latin1")
+                    .split("\n")
+                    .slice(2)
+                    .filter((line) => line.includes(":"))
+                    .map((line) => line.split(":")[0].trim()),
+  };
+}
+
 export async function nothingLeftOf(value) {
   await waitFor(() => processesOfRun(value).length === 0, {what: "the run's processes to end"});
 }
@@ -304,20 +332,35 @@ export async function launch(
   return app;
 }
 
+/// Two warnings that the sandboxed web process writes in a test's run, and in
+/// no run without the test's set-up: its inspector cannot reach the inspector
+/// server, which listens in the program's network namespace (the tests' own
+/// WEBKIT_INSPECTOR_HTTP_SERVER), and the accessibility bus, which the tests'
+/// session bus does not start, refuses it. GLib puts an empty line before each.
+const TEST_SETUP_WARNINGS =
+    /\n?\*\* \(WebKitWebProcess:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
+
 export class RunningApp {
   constructor(child, display, port) {
     this.child = child;
     this.display = display;
     this.port = port;
     this.stdout = "";
-    this.stderr = "";
+    /// Everything written on standard error, as it came.
+    this.allStderr = "";
     child.stdout.on("data", (chunk) => (this.stdout += chunk));
-    child.stderr.on("data", (chunk) => (this.stderr += chunk));
+    child.stderr.on("data", (chunk) => (this.allStderr += chunk));
     this.exited = new Promise(
         (resolve) => child.once("exit", (code, signal) => resolve({code, signal})),
     );
     this.nextId = 1;
     this.pending = new Map();
+  }
+
+  /// What the run wrote on standard error, but for the web process's warnings
+  /// about the tests' own set-up (TEST_SETUP_WARNINGS).
+  get stderr() {
+    return this.allStderr.replace(TEST_SETUP_WARNINGS, "");
   }
 
   async connect({timeout = 60000} = {}) {

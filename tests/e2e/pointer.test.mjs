@@ -101,7 +101,7 @@ describe("the counter under the mouse", () => {
     await waitFor(async () => (await selection(app)) === "රු67,000", {timeout: SETTLE, what: "the total selected"});
     await app.key("ctrl+c");
     await waitFor(
-        async () => (await selectionText(display.display, "clipboard")) === "රු67,000",
+        async () => (await selectionText(display, "clipboard")) === "රු67,000",
         {timeout: SETTLE, what: "the total on the clipboard"});
   });
 

@@ -21,13 +21,19 @@ function filesUnder(folder) {
 describe("a run of zevrin", () => {
   let display;
   let home;
+  // A desktop session's runtime folder, outside the home: without one, GLib gives
+  // the cache folder in its place, and the engine's sandbox keeps its runtime
+  // files there (bubblewrap's report on each sandboxed process, .flatpak/*/bwrapinfo.json).
+  let runtime;
   before(async () => {
     display = await startDisplay();
     home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
+    runtime = mkdtempSync(join(tmpdir(), "zevrin-runtime-"));
   });
   after(async () => {
     await display?.stop();
     rmSync(home, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
+    rmSync(runtime, {recursive: true, force: true});
   });
 
   it("leaves nothing of its own in the home, cache, data and configuration folders", async () => {
@@ -40,6 +46,7 @@ describe("a run of zevrin", () => {
         XDG_DATA_HOME: join(home, "data"),
         XDG_CONFIG_HOME: join(home, "config"),
         XDG_STATE_HOME: join(home, "state"),
+        XDG_RUNTIME_DIR: runtime,
       },
     });
     // Typing replaces the start "0" once the focused field has selected it.

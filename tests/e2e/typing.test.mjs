@@ -163,7 +163,7 @@ describe("typing, pasting and composing into a count field", () => {
         await app.evaluate(`__offered.length = 0`);
         // Selecting a field's text makes the page the owner of PRIMARY: offer
         // the text only after that.
-        const owner = await offerText(display.display, how === "a middle click" ? "primary" : "clipboard", text);
+        const owner = await offerText(display, how === "a middle click" ? "primary" : "clipboard", text);
         try {
           if (how === "a middle click") {
             const field = await app.rectOf("#input_5000");

@@ -12,7 +12,7 @@ import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {after, before, describe, it} from "node:test";
 
-import {launch, startDisplay} from "../e2e/harness.mjs";
+import {confinementOf, launch, MARK, startDisplay, webProcessOf} from "../e2e/harness.mjs";
 
 import {appId, installedFiles, projectVersion, run, sourceDir} from "./support.mjs";
 
@@ -285,7 +285,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
       assert.equal(mustRun("man", ["-w", "zevrin"]).trim(), "/usr/share/man/man1/zevrin.1.gz");
     });
 
-    it("starts from its desktop entry under Xvfb, shows its page and quits on Ctrl+Q", async () => {
+    it("starts from its desktop entry under Xvfb, shows its page sandboxed and quits on Ctrl+Q", async () => {
       const entry = readFileSync(`/usr/share/applications/${appId}.desktop`, "utf8");
       const key = (name) => entry.match(new RegExp(`^${name}=(.*)$`, "m"))[1];
       const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
@@ -298,6 +298,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
           XDG_CONFIG_HOME: join(home, "config"),
           XDG_CACHE_HOME: join(home, "cache"),
           XDG_DATA_HOME: join(home, "data"),
+          [MARK]: `deb-${process.pid}`,
         };
         assert.equal(mustRun("sh", ["-c", `command -v ${key("Exec")}`], {env}).trim(), "/usr/bin/zevrin");
         // Resolves once the page has loaded from the program's packaged content.
@@ -309,6 +310,12 @@ describe("dpkg-buildpackage -us -uc -b", () => {
         assert.equal(instance, key("StartupWMClass"), properties);
         assert.equal(className, "Zevrin");
         assert.match(properties, /_NET_WM_NAME\(UTF8_STRING\) = "සෙව්රින්"/);
+        const program = confinementOf(app.child.pid);
+        const web = confinementOf(await webProcessOf(env[MARK]));
+        assert.notEqual(
+            web.namespaces.mnt, program.namespaces.mnt, "the page's web process has a mount namespace apart");
+        assert.equal(web.filters, program.filters + 1, "and a seccomp filter");
+        assert.equal(app.stderr, "", "nothing is said");
 
         await app.key("ctrl+q");
         assert.deepEqual(await app.exit(), {code: 0, signal: null}, app.stderr);

@@ -1,0 +1,125 @@
+#include "platform/bubblewrap_check.h"
+
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <gio/gio.h>
+
+#include "platform/gobject_ptr.h"
+
+namespace platform {
+namespace {
+
+// The descriptor the seccomp filter reaches bubblewrap on.
+constexpr int kSeccompFd = 3;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view lastLineWithText(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t newline = text.rfind('\n');
+    std::string_view line = newline == std::string_view::npos ? text : text.substr(newline + 1);
+    if (!trimmed(line).empty()) return trimmed(line);
+    text = newline == std::string_view::npos ? std::string_view() : text.substr(0, newline);
+  }
+  return {};
+}
+
+/// A pipe whose read end holds a seccomp program that allows every call, so
+/// that bubblewrap installs a filter as it does for the engine; -1 on failure.
+int allowAllFilter() {
+  static constexpr sock_filter kAllowAll = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) < 0) return -1;
+  ssize_t written;
+  do written = ::write(ends[1], &kAllowAll, sizeof kAllowAll);
+  while (written < 0 && errno == EINTR);
+  ::close(ends[1]);
+  if (written != static_cast<ssize_t>(sizeof kAllowAll)) {
+    ::close(ends[0]);
+    return -1;
+  }
+  return ends[0];
+}
+
+}  // namespace
+
+std::string describeBubblewrapFailure(std::string_view bubblewrap, int waitStatus, std::string_view errorOutput) {
+  std::string reason(lastLineWithText(errorOutput));
+  if (reason.empty()) {
+    if (WIFSIGNALED(waitStatus))
+      reason = "it was ended by signal " + std::to_string(WTERMSIG(waitStatus));
+    else
+      reason = "it exited with status " + std::to_string(WEXITSTATUS(waitStatus));
+  }
+  return std::string(bubblewrap) + " cannot make its namespaces here (" + reason + ")";
+}
+
+std::optional<std::string> bubblewrapCannotRun(const std::string& bubblewrap) {
+  int filter = allowAllFilter();
+  if (filter < 0) return "the seccomp filter for " + bubblewrap + " cannot be made: " + std::strerror(errno);
+  const std::string filterFd = std::to_string(kSeccompFd);
+  // The namespaces and mounts the engine asks of bubblewrap for a web process.
+  const char* argv[] = {bubblewrap.c_str(),
+                        "--die-with-parent",
+                        "--unshare-pid",
+                        "--unshare-uts",
+                        "--unshare-ipc",
+                        "--unshare-net",
+                        "--ro-bind",
+                        "/usr",
+                        "/usr",
+                        "--ro-bind-try",
+                        "/lib",
+                        "/lib",
+                        "--ro-bind-try",
+                        "/lib64",
+                        "/lib64",
+                        "--ro-bind-try",
+                        "/bin",
+                        "/bin",
+                        "--proc",
+                        "/proc",
+                        "--dev",
+                        "/dev",
+                        "--seccomp",
+                        filterFd.c_str(),
+                        "--",
+                        "/bin/true",
+                        nullptr};
+  auto launcher = GObjectPtr<GSubprocessLauncher>::adopt(g_subprocess_launcher_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE)));
+  g_subprocess_launcher_take_fd(launcher.get(), filter, kSeccompFd);
+  GError* rawError = nullptr;
+  auto process = GObjectPtr<GSubprocess>::adopt(g_subprocess_launcher_spawnv(launcher.get(), argv, &rawError));
+  GErrorPtr error(rawError);
+  if (!process) return bubblewrap + " cannot be started (" + (error ? error->message : "no reason given") + ")";
+  GBytes* rawOutput = nullptr;
+  // Should reading fail, the status still tells; communicate has waited for the end.
+  if (!g_subprocess_communicate(process.get(), nullptr, nullptr, nullptr, &rawOutput, nullptr))
+    g_subprocess_wait(process.get(), nullptr, nullptr);
+  GBytesPtr errorBytes(rawOutput);
+  std::string_view errorOutput;
+  if (errorBytes) {
+    gsize size = 0;
+    const void* data = g_bytes_get_data(errorBytes.get(), &size);
+    if (data) errorOutput = std::string_view(static_cast<const char*>(data), size);
+  }
+  const int status = g_subprocess_get_status(process.get());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+  return describeBubblewrapFailure(bubblewrap, status, errorOutput);
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/web_context.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/bubblewrap_check.h"
+#include "platform/session_bus_address.h"
+
+namespace platform {
+namespace {
+
+// The bubblewrap that Debian's WebKitGTK runs its web processes under.
+constexpr const char* kEngineBubblewrap = "/usr/bin/bwrap";
+
+/// Takes the session bus's address out of the environment when it names a
+/// socket that is gone. The engine reads the variable itself as it starts its
+/// first web process; this runs on the main thread before the first web
+/// context exists, so before the engine has any thread of its own.
+void forgetGoneSessionBus() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address) return;
+  std::optional<std::string> socket = sessionBusSocketPath(address);
+  struct stat info;
+  if (socket && ::lstat(socket->c_str(), &info) != 0) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+bool sandboxCanRun() {
+  static const bool canRun = [] {
+    if (std::optional<std::string> why = bubblewrapCannotRun(kEngineBubblewrap)) {
+      std::fprintf(stderr, "the page runs without its sandbox: %s\n", why->c_str());
+      std::fflush(stderr);
+      return false;
+    }
+    forgetGoneSessionBus();
+    return true;
+  }();
+  return canRun;
+}
+
+}  // namespace
+
+GObjectPtr<WebKitWebContext> newWebContext() {
+  const bool sandboxed = sandboxCanRun();
+  auto context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+  if (sandboxed) webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  return context;
+}
+
+}  // namespace platform
