@@ -6,6 +6,7 @@
 #include "platform/app_registration.h"
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
+#include "platform/web_context.h"
 
 namespace platform {
 namespace {
@@ -44,6 +45,7 @@ Builder& Builder::commandHandler(CommandHandler handler) {
 }
 
 std::unique_ptr<App> Builder::build(StartupBundle bundle) {
+  startSandboxCheck();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     throw StartupError(std::string("cannot open display: ") + (display ? display : ""));

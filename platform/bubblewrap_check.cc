@@ -67,9 +67,13 @@ std::string describeBubblewrapFailure(std::string_view bubblewrap, int waitStatu
   return std::string(bubblewrap) + " cannot make its namespaces here (" + reason + ")";
 }
 
-std::optional<std::string> bubblewrapCannotRun(const std::string& bubblewrap) {
+BubblewrapCheck startBubblewrapCheck(const std::string& bubblewrap) {
+  BubblewrapCheck check{bubblewrap, {}, {}};
   int filter = allowAllFilter();
-  if (filter < 0) return "the seccomp filter for " + bubblewrap + " cannot be made: " + std::strerror(errno);
+  if (filter < 0) {
+    check.notStarted = "the seccomp filter for " + bubblewrap + " cannot be made: " + std::strerror(errno);
+    return check;
+  }
   const std::string filterFd = std::to_string(kSeccompFd);
   // The namespaces and mounts the engine asks of bubblewrap for a web process.
   const char* argv[] = {bubblewrap.c_str(),
@@ -103,13 +107,20 @@ std::optional<std::string> bubblewrapCannotRun(const std::string& bubblewrap) {
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE)));
   g_subprocess_launcher_take_fd(launcher.get(), filter, kSeccompFd);
   GError* rawError = nullptr;
-  auto process = GObjectPtr<GSubprocess>::adopt(g_subprocess_launcher_spawnv(launcher.get(), argv, &rawError));
+  check.process = GObjectPtr<GSubprocess>::adopt(g_subprocess_launcher_spawnv(launcher.get(), argv, &rawError));
   GErrorPtr error(rawError);
-  if (!process) return bubblewrap + " cannot be started (" + (error ? error->message : "no reason given") + ")";
+  if (!check.process)
+    check.notStarted = bubblewrap + " cannot be started (" + (error ? error->message : "no reason given") + ")";
+  return check;
+}
+
+std::optional<std::string> finishBubblewrapCheck(BubblewrapCheck& check) {
+  if (!check.process) return check.notStarted;
+  GSubprocess* process = check.process.get();
   GBytes* rawOutput = nullptr;
   // Should reading fail, the status still tells; communicate has waited for the end.
-  if (!g_subprocess_communicate(process.get(), nullptr, nullptr, nullptr, &rawOutput, nullptr))
-    g_subprocess_wait(process.get(), nullptr, nullptr);
+  if (!g_subprocess_communicate(process, nullptr, nullptr, nullptr, &rawOutput, nullptr))
+    g_subprocess_wait(process, nullptr, nullptr);
   GBytesPtr errorBytes(rawOutput);
   std::string_view errorOutput;
   if (errorBytes) {
@@ -117,9 +128,14 @@ std::optional<std::string> bubblewrapCannotRun(const std::string& bubblewrap) {
     const void* data = g_bytes_get_data(errorBytes.get(), &size);
     if (data) errorOutput = std::string_view(static_cast<const char*>(data), size);
   }
-  const int status = g_subprocess_get_status(process.get());
+  const int status = g_subprocess_get_status(process);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
-  return describeBubblewrapFailure(bubblewrap, status, errorOutput);
+  return describeBubblewrapFailure(check.bubblewrap, status, errorOutput);
+}
+
+std::optional<std::string> bubblewrapCannotRun(const std::string& bubblewrap) {
+  BubblewrapCheck check = startBubblewrapCheck(bubblewrap);
+  return finishBubblewrapCheck(check);
 }
 
 }  // namespace platform

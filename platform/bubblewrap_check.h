@@ -3,11 +3,30 @@
 // asked before the sandbox is turned on: where it cannot, the engine ends the
 // whole program as it starts its first web process.
 
+#include <gio/gio.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/gobject_ptr.h"
+
 namespace platform {
+
+/// A run of bubblewrap as `bubblewrapCannotRun` makes it, started and not yet
+/// waited for, so that it runs beside the rest of the start.
+struct BubblewrapCheck {
+  std::string bubblewrap;
+  GObjectPtr<GSubprocess> process;
+  /// Why the run could not be started; then there is no process.
+  std::optional<std::string> notStarted;
+};
+
+/// Starts the run of `bubblewrapCannotRun`; `finishBubblewrapCheck` gives its answer.
+BubblewrapCheck startBubblewrapCheck(const std::string& bubblewrap);
+
+/// Waits for `check`'s run to end and gives `bubblewrapCannotRun`'s answer.
+std::optional<std::string> finishBubblewrapCheck(BubblewrapCheck& check);
 
 /// Runs `bubblewrap` once as the engine runs it for a web process: new PID,
 /// UTS, IPC and network namespaces (a mount namespace always), its own /proc

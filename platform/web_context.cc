@@ -26,9 +26,19 @@ void forgetGoneSessionBus() {
   if (socket && ::lstat(socket->c_str(), &info) != 0) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+// The check's run, from its start to the first web context's wait for it.
+std::optional<BubblewrapCheck>& startedCheck() {
+  static std::optional<BubblewrapCheck> check;
+  return check;
+}
+
 bool sandboxCanRun() {
   static const bool canRun = [] {
-    if (std::optional<std::string> why = bubblewrapCannotRun(kEngineBubblewrap)) {
+    std::optional<BubblewrapCheck>& started = startedCheck();
+    if (!started) started = startBubblewrapCheck(kEngineBubblewrap);
+    const std::optional<std::string> why = finishBubblewrapCheck(*started);
+    started.reset();
+    if (why) {
       std::fprintf(stderr, "the page runs without its sandbox: %s\n", why->c_str());
       std::fflush(stderr);
       return false;
@@ -40,6 +50,10 @@ bool sandboxCanRun() {
 }
 
 }  // namespace
+
+void startSandboxCheck() {
+  if (!startedCheck()) startedCheck() = startBubblewrapCheck(kEngineBubblewrap);
+}
 
 GObjectPtr<WebKitWebContext> newWebContext() {
   const bool sandboxed = sandboxCanRun();

@@ -21,4 +21,10 @@ namespace platform {
 ///   bus answers there; the registration on the bus has been tried already).
 GObjectPtr<WebKitWebContext> newWebContext();
 
+/// Starts the first context's check of bubblewrap early, so that it runs while
+/// the rest of the start goes on (the display opened, the session bus asked);
+/// the first newWebContext waits for its answer. Once per process, on the main
+/// thread; without it, the first newWebContext runs the check itself.
+void startSandboxCheck();
+
 }  // namespace platform
