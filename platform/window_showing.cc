@@ -50,6 +50,8 @@ WindowShowing::WindowShowing(GtkWindow* window, WebKitWebView* view, GtkWidget* 
 
 WindowShowing::~WindowShowing() {
   if (showAnywayTimer_) g_source_remove(showAnywayTimer_);
+  if (showViewAnywayTimer_) g_source_remove(showViewAnywayTimer_);
+  if (activeHandler_) g_signal_handler_disconnect(window_, activeHandler_);
   if (firstFrames_) g_cancellable_cancel(firstFrames_.get());
 }
 
@@ -70,19 +72,54 @@ void WindowShowing::showWhenLoaded() {
 void WindowShowing::onPageLoaded() {
   if (state_ != State::WaitingForPage) return;
   g_source_remove(std::exchange(showAnywayTimer_, 0));
-  // With a screen reader listening the picture is left out: taken first, it has
-  // the engine tell the screen reader of the page's focused field before the
-  // window is activated, and Orca then names the field alone and never the
-  // window (seen in most starts with Orca 43).
+  // With a screen reader listening the picture is left out, and the view is
+  // mapped only once the window is active. The engine tells the screen reader
+  // of the page's focused field as soon as it renders the page (taking the
+  // picture does; so does a mapped view, focused or not, in a window the window
+  // manager has not yet activated), and Orca 43, told of the field before the
+  // window's activation, names the field alone and never the window.
   if (assistiveTechnologiesOn()) {
-    show(State::Shown);
+    showViewWhenActive();
     return;
   }
   takePicture();
 }
 
+void WindowShowing::showViewWhenActive() {
+  // Kept from the screen, the view loses the keyboard focus, which it takes again once shown.
+  refocusView_ = gtk_window_get_focus(window_) == GTK_WIDGET(view_);
+  gtk_widget_set_child_visible(GTK_WIDGET(view_), FALSE);
+  show(State::WaitingForActivation);
+  if (gtk_window_is_active(window_)) {
+    showView();
+    return;
+  }
+  activeHandler_ = g_signal_connect_swapped(window_, "notify::is-active", G_CALLBACK(+[](WindowShowing* self) {
+                                              if (gtk_window_is_active(self->window_)) self->showView();
+                                            }),
+                                            this);
+  // A window manager that does not activate a new window still gets its page shown.
+  showViewAnywayTimer_ = g_timeout_add(
+      kShowAnywayMs,
+      [](gpointer data) -> gboolean {
+        auto& self = *static_cast<WindowShowing*>(data);
+        self.showViewAnywayTimer_ = 0;
+        self.showView();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void WindowShowing::showView() {
+  if (activeHandler_) g_signal_handler_disconnect(window_, std::exchange(activeHandler_, 0));
+  if (showViewAnywayTimer_) g_source_remove(std::exchange(showViewAnywayTimer_, 0));
+  state_ = State::Shown;
+  gtk_widget_set_child_visible(GTK_WIDGET(view_), TRUE);
+  if (std::exchange(refocusView_, false)) gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
 void WindowShowing::present() {
-  if (state_ == State::Painting || state_ == State::Shown) {
+  if (state_ == State::Painting || state_ == State::WaitingForActivation || state_ == State::Shown) {
     // GDK_CURRENT_TIME stands for the time of the activating start's startup id,
     // which GTK has taken from the activation (the user's last event without one).
     gtk_window_present_with_time(window_, GDK_CURRENT_TIME);

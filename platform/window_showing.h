@@ -21,6 +21,9 @@ class WindowShowing {
     TakingPicture,
     /// Mapped, the picture beneath the view until the page has drawn its frames.
     Painting,
+    /// Mapped, the view not yet: with the desktop's assistive technologies on,
+    /// the view is mapped once the window is active, or after kShowAnywayMs.
+    WaitingForActivation,
     /// Mapped, the view showing the page (or, shown anyway, what it has).
     Shown,
   };
@@ -37,7 +40,8 @@ class WindowShowing {
 
   /// Its page has finished loading (every load, reloads too): a window waiting
   /// for it is shown, its first frames a picture of the page; with the desktop's
-  /// assistive technologies on, shown at once, without the picture.
+  /// assistive technologies on, shown at once, without the picture, and its view
+  /// mapped once the window is active.
   void onPageLoaded();
 
   /// Brings the window back to the user (a later start's activation): restored,
@@ -54,6 +58,8 @@ class WindowShowing {
   void takePicture();
   static void onPictureTaken(GObject* view, GAsyncResult* result, gpointer self);
   static void onPagePainted(GObject* view, GAsyncResult* result, gpointer self);
+  void showViewWhenActive();
+  void showView();
 
   GtkWindow* window_;
   WebKitWebView* view_;
@@ -63,6 +69,11 @@ class WindowShowing {
   /// Cancels the picture and the wait for the page's frames with the window.
   GObjectPtr<GCancellable> firstFrames_;
   bool presentWhenShown_ = false;
+  /// While the view waits for the window's activation: the handler that sees it
+  /// come, and the timer that shows the view all the same.
+  gulong activeHandler_ = 0;
+  guint showViewAnywayTimer_ = 0;
+  bool refocusView_ = false;
 };
 
 }  // namespace platform
