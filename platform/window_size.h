@@ -38,8 +38,8 @@ struct ScaledContent {
 /// the full scale would show (as many CSS pixels each way), a little smaller.
 /// The width is then cut to whole pixels and the zoom taken from it, so that the
 /// page's width in CSS pixels stays `width`, and the height rounded up within the
-/// room; a room too small for any page still leaves it a tenth of the scale. A scale that is not a positive number
-/// counts as 1.
+/// room; a room too small for any page still leaves it a tenth of the scale. A
+/// scale that is not a positive number counts as 1.
 ScaledContent scaledContent(double width, double height, double chrome, double scale, PixelSize room);
 
 }  // namespace platform
