@@ -656,7 +656,8 @@ var PageApp = (function() {
     let frameRequested = false;
     let renderDue = false;  // a message's render waits for the frame
     let portsOpen = false;
-    const waiting = [];  // {command, drawn}: drawn once the render due when it was sent has run
+    let renders = 0;
+    const waiting = [];  // {command, drawnBy}: drawn once `drawnBy` renders have run
     let heldForDraw = false;
     const unsettled = new Map();  // settled port -> the latest value not told yet
     const told = new Map();  // settled port -> the value told last
@@ -687,7 +688,7 @@ var PageApp = (function() {
       drawn = renderer.patch(drawn, tree, next);
       tree = next;
       renderDue = false;
-      for (const value of waiting) value.drawn = true;
+      renders++;
       if (heldForDraw) {
         heldForDraw = false;
         setTimeout(deliverWaiting, 0);
@@ -711,7 +712,7 @@ var PageApp = (function() {
 
     // Values sent while these go out wait for a timer of their own.
     function deliverWaiting() {
-      const held = waiting.findIndex((value) => !value.drawn);
+      const held = waiting.findIndex((value) => value.drawnBy > renders);
       const ready = waiting.splice(0, held < 0 ? waiting.length : held);
       heldForDraw = waiting.length > 0;
       for (const {command} of ready) deliver(command);
@@ -736,7 +737,7 @@ var PageApp = (function() {
         if (!renderDue) settleSoon();
         return;
       }
-      waiting.push({command, drawn: !(renderDue && afterDraw.includes(command.port))});
+      waiting.push({command, drawnBy: renderDue && afterDraw.includes(command.port) ? renders + 1 : 0});
       if (portsOpen) setTimeout(deliverWaiting, 0);
     }
 
