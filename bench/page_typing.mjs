@@ -183,7 +183,8 @@ try {
   for (const [way, asCashier] of [["digit by digit", false], ["as a cashier", true]]) {
     const result = await app.evaluate(`(${MEASURE})(${rounds}, ${DIGITS}, ${asCashier})`);
     if (!result.same) throw new Error("the baseline and the page ended showing different texts");
-    if (asCashier && result.entered === 0) throw new Error("the cashier's fields were never entered: the page has no focus");
+    if (asCashier && result.entered === 0)
+      throw new Error("the cashier's fields were never entered: the page has no focus");
     const page = median(result.program);
     const baseline = median(result.baseline);
     console.log(`page typing ${way}: ${result.steps} digits a round, ${rounds} rounds, ${
@@ -195,7 +196,8 @@ try {
     console.log(`  ratio         ${(page / baseline).toFixed(2)}x  (target at most 2.5x idle, 3x busy)`);
     // On a busy machine the fastest rounds are the least disturbed ones.
     console.log(`  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${
-        us(fastest(result.baseline)).trim()}, ratio ${(fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`);
+        us(fastest(result.baseline)).trim()}, ratio ${
+        (fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`);
   }
   await app.key("ctrl+q");
   const {code} = await app.exit();

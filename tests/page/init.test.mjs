@@ -22,7 +22,8 @@ function openPage(globals = {}) {
       link.href = href;
     }
   });
-  runScript(initSource, "init.js", {PageApp, document, requestAnimationFrame: scheduler.requestAnimationFrame, ...globals});
+  runScript(
+      initSource, "init.js", {PageApp, document, requestAnimationFrame: scheduler.requestAnimationFrame, ...globals});
   return {document, scheduler, links: document.querySelectorAll(".external-link")};
 }
 
@@ -402,7 +403,8 @@ describe("init.js", () => {
     it("the field that already has the focus when it starts", () => {
       const recorder = recordingBridge();
       const timers = [];
-      const {PageApp} = loadApp({requestAnimationFrame: () => {}, setTimeout: (callback) => void timers.push(callback)});
+      const {PageApp} =
+          loadApp({requestAnimationFrame: () => {}, setTimeout: (callback) => void timers.push(callback)});
       const document = new FakeDocument();
       document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
       // The engine's autofocus, before init.js listens for focus.

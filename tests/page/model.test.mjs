@@ -111,7 +111,7 @@ class Oracle {
     this.selections = [];
     this.past = [];  // {counts, index}, latest last
     this.future = [];
-    this.editing = null;  // {index, step} while a field has focus
+    this.editing = null;   // {index, step} while a field has focus
     this.loneSign = null;  // the field where a lone sign was typed, until it is left
   }
 

@@ -176,15 +176,23 @@ describe("the count fields", () => {
       ["1e3", "0", ""],
       ["-12", "-12", ""],
       ["12345678901234567890", "12345678901234567000", "රු6,172,839,450,617,284,000,000"],
-      ["1" + "0".repeat(23), "1e+23", "රු49,999,999,999,999,990,000,000,000"],
+      [
+        "1" +
+            "0".repeat(23),
+        "1e+23", "රු49,999,999,999,999,990,000,000,000"
+      ],
       // Past the largest double the line value overflows: no amount.
-      ["4" + "0".repeat(305), "4e+305", ""],
+      [
+        "4" +
+            "0".repeat(305),
+        "4e+305", ""
+      ],
       // A digit run past the largest double is no valid number: the engine reports "".
       ["9".repeat(309), "0", ""],
     ];
     for (const [live, shown, line] of cases) {
-      it(`${JSON.stringify(live.length > 24 ? live.slice(0, 3) + "…" : live)} -> ${JSON.stringify(shown)}, line value and total ${
-             JSON.stringify(line)}`,
+      it(`${JSON.stringify(live.length > 24 ? live.slice(0, 3) + "…" : live)} -> ${
+             JSON.stringify(shown)}, line value and total ${JSON.stringify(line)}`,
          () => {
            const page = startPage();
            page.type(5000, "1");
@@ -200,8 +208,14 @@ describe("the count fields", () => {
 
     it("an infinite count of one sign and another of the other make no total", () => {
       const page = startPage();
-      page.type(5000, "1" + "0".repeat(305));
-      page.type(1000, "-1" + "0".repeat(306));
+      page.type(
+          5000,
+          "1" +
+              "0".repeat(305));
+      page.type(
+          1000,
+          "-1" +
+              "0".repeat(306));
       assert.deepEqual([page.lineValue(5000).textContent, page.lineValue(1000).textContent], ["", ""]);
       assert.deepEqual([page.clear(5000).disabled, page.clear(1000).disabled], [false, false]);
       assert.equal(page.panel().className, "result rounded-3 text-white empty");

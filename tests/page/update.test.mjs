@@ -141,7 +141,8 @@ describe("update", () => {
     }
 
     it("a row's clicked again before its count is drawn: the focus all the same", () => {
-      assert.deepEqual(update(fromButton(CountChange(Twenty, "0")), initialState)[1], [{port: "focusInput", value: 20}]);
+      assert.deepEqual(
+          update(fromButton(CountChange(Twenty, "0")), initialState)[1], [{port: "focusInput", value: 20}]);
     });
   });
 
@@ -308,8 +309,7 @@ describe("the history of the counts", () => {
 });
 
 describe("a typed sign", () => {
-  const fieldShows = (model, position) =>
-      view(model).children[position].children[1].props.value;
+  const fieldShows = (model, position) => view(model).children[position].children[1].props.value;
   // [what, messages in the 1000 field (entered first), its count, what it shows]
   const cases = [
     ["a lone sign stands, counting 0", [TextUnread(OneThousand, true)], 0, ""],
@@ -317,25 +317,29 @@ describe("a typed sign", () => {
     ["then its digits make the count", [TextUnread(OneThousand, true), CountChange(OneThousand, "-4")], -4, "-4"],
     ["then emptied, the field shows 0", [TextUnread(OneThousand, true), CountChange(OneThousand, "")], 0, "0"],
     [
-      "beside the digits it is taken back", [CountChange(OneThousand, "12"), SignBeside(OneThousand), TextUnread(OneThousand, true)],
-      12, "12"
+      "beside the digits it is taken back",
+      [CountChange(OneThousand, "12"), SignBeside(OneThousand), TextUnread(OneThousand, true)], 12, "12"
     ],
     [
       "beside the digits and before them it makes them negative",
       [CountChange(OneThousand, "12"), SignBeside(OneThousand), CountChange(OneThousand, "-12")], -12, "-12"
     ],
-    [
-      "any other unread text is taken back", [CountChange(OneThousand, "7"), TextUnread(OneThousand, false)], 7, "7"
-    ],
+    ["any other unread text is taken back", [CountChange(OneThousand, "7"), TextUnread(OneThousand, false)], 7, "7"],
     [
       "a digit typed before a lone sign is taken back, with the sign",
       [TextUnread(OneThousand, true), TextUnread(OneThousand, false)], 0, "0"
     ],
     ["the field left, its sign goes", [TextUnread(OneThousand, true), LeaveField(OneThousand)], 0, "0"],
-    ["an undo that leaves its count 0 keeps it", [CountChange(FiveThousand, "3"), TextUnread(OneThousand, true), Undo], 0, ""],
+    [
+      "an undo that leaves its count 0 keeps it", [CountChange(FiveThousand, "3"), TextUnread(OneThousand, true), Undo],
+      0, ""
+    ],
     [
       "an undo that gives it a count shows the count",
-      [CountChange(OneThousand, "5"), LeaveField(OneThousand), EnterField(OneThousand), TextUnread(OneThousand, true), Undo],
+      [
+        CountChange(OneThousand, "5"), LeaveField(OneThousand), EnterField(OneThousand), TextUnread(OneThousand, true),
+        Undo
+      ],
       5, "5"
     ],
   ];
@@ -355,7 +359,8 @@ describe("a typed sign", () => {
 
 describe("a click into a count field", () => {
   // [what the field shows, whether its text is selected]; an infinite count shows "".
-  for (const [shown, selects] of [["0", true], ["-", true], ["1", false], ["-3", false], ["1e+21", false], ["", false]]) {
+  for (const [shown, selects] of [
+           ["0", true], ["-", true], ["1", false], ["-3", false], ["1e+21", false], ["", false]]) {
     it(`showing ${JSON.stringify(shown)}: ${selects ? "selects its text" : "nothing"}`, () => {
       const model = modelOf(0, 0, 0, 0, 0, 0);
       const [after, commands] = update(ClickField(OneThousand, shown), model);

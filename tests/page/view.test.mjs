@@ -96,8 +96,16 @@ describe("view", () => {
       ["-0 × 5000", [-0], ""],
       ["an overflowing total", [Infinity], ""],
       ["infinities of both signs (NaN)", [Infinity, -Infinity], ""],
-      ["a total in exponent range", [1e21], "රු5" + ",000".repeat(8)],
-      ["a total of 10^300", [2e296], "රු1" + ",000".repeat(100)],
+      [
+        "a total in exponent range", [1e21],
+        "රු5" +
+            ",000".repeat(8)
+      ],
+      [
+        "a total of 10^300", [2e296],
+        "රු1" +
+            ",000".repeat(100)
+      ],
     ];
     for (const [what, values, totalText] of cases) {
       it(`for ${what} shows ${JSON.stringify(totalText || "the empty state")}`, () => {
@@ -185,7 +193,8 @@ describe("a counting row", () => {
   });
 
   it("marks only the 5000 field autofocus", () => {
-    assert.deepEqual(draw(initialState).rows.map(({field}) => field.autofocus), [true, false, false, false, false, false]);
+    assert.deepEqual(
+        draw(initialState).rows.map(({field}) => field.autofocus), [true, false, false, false, false, false]);
   });
 
   describe("for a count", () => {

@@ -427,15 +427,17 @@ var PageApp = (function() {
   function rowParts(denomination) {
     const {amount, fieldId, label} = denomination;
     const cleared = fromButton(CountChange(denomination, "0"));
-    const clearButton = (disabled) => Object.freeze(h("button", {
-      props: Object.freeze({type: "button", className: "btn btn-outline-light", disabled}),
-      attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear " + label}),
-      on: Object.freeze({click: () => cleared}),
-    }, Object.freeze([times])));
+    const clearButton = (disabled) => Object.freeze(
+        h("button", {
+          props: Object.freeze({type: "button", className: "btn btn-outline-light", disabled}),
+          attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear " + label}),
+          on: Object.freeze({click: () => cleared}),
+        },
+          Object.freeze([times])));
     return Object.freeze({
-      label: Object.freeze(h(
-          "label", {props: Object.freeze({className: "input-group-text", htmlFor: fieldId})},
-          Object.freeze([Object.freeze(text(label))]))),
+      label: Object.freeze(
+          h("label", {props: Object.freeze({className: "input-group-text", htmlFor: fieldId})},
+            Object.freeze([Object.freeze(text(label))]))),
       on: Object.freeze({
         beforeinput: (event) => admitInsertion(event, denomination),
         // While an input method composes, its text is not a count yet: the field
@@ -481,11 +483,13 @@ var PageApp = (function() {
   // announced: update asks the host to speak each new total.
   const panelAttrs = Object.freeze({role: "status", "aria-live": "polite"});
   const panelProps = Object.freeze({className: "result rounded-3 text-white"});
-  const clearAllButton = Object.freeze(h("button", {
-    props: Object.freeze({type: "button", className: "btn btn-light"}),
-    attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear all"}),
-    on: Object.freeze({click: () => clearAllByButton}),
-  }, Object.freeze([times])));
+  const clearAllButton = Object.freeze(
+      h("button", {
+        props: Object.freeze({type: "button", className: "btn btn-light"}),
+        attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear all"}),
+        on: Object.freeze({click: () => clearAllByButton}),
+      },
+        Object.freeze([times])));
   const clearAllByButton = fromButton(ClearAll);
   const emptyPanel = Object.freeze(h(
       "div", {props: Object.freeze({className: "result rounded-3 text-white empty"}), attrs: panelAttrs},
@@ -660,7 +664,7 @@ var PageApp = (function() {
     const waiting = [];  // {command, drawnBy}: drawn once `drawnBy` renders have run
     let heldForDraw = false;
     const unsettled = new Map();  // settled port -> the latest value not told yet
-    const told = new Map();  // settled port -> the value told last
+    const told = new Map();       // settled port -> the value told last
     let settling = false;
 
     // The field an input method composes in: the renderer leaves its text alone.
@@ -789,35 +793,35 @@ var PageApp = (function() {
 
   if (typeof module === "object" && module !== null && module.exports) {
     module.exports = {
-      PageApp: {Main},
-      notes,
-      Denomination,
-      denominationAmount,
-      initialState,
-      setDenominationCount,
-      readCount,
-      insertionOutcome,
-      CountChange,
-      SelectContent,
-      ClearAll,
-      fromButton,
-      TextUnread,
-      SignBeside,
-      ClickField,
-      Undo,
-      Redo,
-      EnterField,
-      LeaveField,
-      historyDepth,
-      update,
-      rupeeLocale,
-      formatAmount,
-      formatRupee,
-      view,
-      viewWithDrawnRows,
-      renderDenomination,
-      total,
-      start,
+      PageApp : {Main},
+              notes,
+              Denomination,
+              denominationAmount,
+              initialState,
+              setDenominationCount,
+              readCount,
+              insertionOutcome,
+              CountChange,
+              SelectContent,
+              ClearAll,
+              fromButton,
+              TextUnread,
+              SignBeside,
+              ClickField,
+              Undo,
+              Redo,
+              EnterField,
+              LeaveField,
+              historyDepth,
+              update,
+              rupeeLocale,
+              formatAmount,
+              formatRupee,
+              view,
+              viewWithDrawnRows,
+              renderDenomination,
+              total,
+              start,
     };
   }
   return {Main};
