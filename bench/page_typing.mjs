@@ -3,11 +3,18 @@
 // patch the page), next to a hand-written baseline that computes the same
 // texts and writes only what changed straight into a copy of the counter.
 //
-//   node --experimental-websocket --no-warnings bench/page_typing.mjs [rounds]
+//   node --experimental-websocket --no-warnings bench/page_typing.mjs [rounds] [--program PATH]
+//
+// Two ways of typing, each measured: "digit by digit", each digit into the
+// next of the six fields in turn with no field focused (so each digit is a
+// history step of its own), and "as a cashier", who enters a field (its focus,
+// so that its digits make one history step), types a run of one to six digits
+// and moves on to the next. --program runs another build of the executable.
 //
 // Everything is measured inside the page, in one evaluation: for each of 1,000
 // digits the field's text is set, then the `input` event is dispatched with
-// performance.now() read around the dispatch alone. The engine's clock ticks
+// performance.now() read around the dispatch alone (a cashier's focus moves are
+// made between dispatches, outside the readings). The engine's clock ticks
 // in whole milliseconds, far coarser than one event, so the per-event readings
 // are summed over a round of 1,000 digits (the rounding errs both ways and
 // averages out) and each round gives one mean time per event; the figures
@@ -18,24 +25,33 @@
 
 import {launch, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
 
-const rounds = Number(process.argv[2] ?? 21);
+const options = process.argv.slice(2);
+const programAt = options.indexOf("--program");
+const program = programAt < 0 ? undefined : options.splice(programAt, 2)[1];
+const rounds = Number(options[0] ?? 21);
 const DIGITS = 1000;
 
 // Runs in the page. Returns per-round mean times per event, in milliseconds.
-const MEASURE = (rounds, digits) => {
+const MEASURE = (rounds, digits, asCashier) => {
   const notes = [5000, 1000, 500, 100, 50, 20];
   const prompt = "Enter number of notes you have for each denomination.";
   const app = document.getElementById("app");
 
-  // The keystrokes: digits go to the six fields in turn, each field's text
-  // growing to six digits and then starting again from one.
+  // The keystrokes, [field, its text, whether the field is entered first]:
+  // digit by digit, the digits go to the six fields in turn, each field's text
+  // growing to six digits and then starting again from one; a cashier types a
+  // run into one field (one digit, then two, up to six, then one again), each
+  // run replacing the field's count, and then enters the next field.
   const steps = [];
   const texts = notes.map(() => "");
-  for (let i = 0; i < digits; i++) {
-    const field = i % notes.length;
-    const digit = String((i * 7 + 3) % 10);
-    texts[field] = texts[field].length >= 6 ? digit : texts[field] + digit;
-    steps.push([field, texts[field]]);
+  for (let i = 0, run = 0; i < digits; run++) {
+    for (let typed = 0; typed < (asCashier ? run % 6 + 1 : 1) && i < digits; typed++, i++) {
+      const field = asCashier ? run % notes.length : i % notes.length;
+      const digit = String((i * 7 + 3) % 10);
+      texts[field] = asCashier ? (typed === 0 ? digit : texts[field] + digit) :
+                                 (texts[field].length >= 6 ? digit : texts[field] + digit);
+      steps.push([field, texts[field], asCashier && typed === 0]);
+    }
   }
 
   // The baseline works on a copy of the counter's elements, with its own
@@ -103,17 +119,23 @@ const MEASURE = (rounds, digits) => {
     }
   }
 
+  let entered = 0;
+  app.addEventListener("focusin", () => entered++);
+
   function round(fields) {
+    document.activeElement?.blur();
     reset(fields);
     let elapsed = 0;
-    for (const [index, text] of steps) {
+    for (const [index, text, enter] of steps) {
       const field = fields[index];
+      if (enter) field.focus();
       field.value = text;
       const event = new Event("input", {bubbles: true});
       const start = performance.now();
       field.dispatchEvent(event);
       elapsed += performance.now() - start;
     }
+    document.activeElement?.blur();
     return elapsed / steps.length;
   }
 
@@ -128,9 +150,9 @@ const MEASURE = (rounds, digits) => {
     buttons: root.querySelectorAll(".result button").length,
   });
 
-  document.activeElement?.blur();
   round(programFields);
   round(copyFields);
+  entered = 0;
   const program = [];
   const baseline = [];
   for (let r = 0; r < rounds; r++) {
@@ -141,7 +163,7 @@ const MEASURE = (rounds, digits) => {
   const finalTotal = h1.title;
   reset(programFields);
   copy.remove();
-  return {program, baseline, same, finalTotal, steps: steps.length};
+  return {program, baseline, same, finalTotal, steps: steps.length, entered: entered / rounds};
 };
 
 const median = (values) => {
@@ -150,28 +172,33 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+const us = (ms) => (ms * 1000).toFixed(1).padStart(7) + " µs";
+const fastest = (values) => Math.min(...values);
+
 const display = await startDisplay();
 let app;
 try {
-  app = await launch(display.display);
+  app = await launch(display.display, program === undefined ? {} : {program});
   await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000"`), {what: "the counter"});
-  const result = await app.evaluate(`(${MEASURE})(${rounds}, ${DIGITS})`);
-  if (!result.same) throw new Error("the baseline and the page ended showing different texts");
-  const program = median(result.program);
-  const baseline = median(result.baseline);
-  const us = (ms) => (ms * 1000).toFixed(1).padStart(7) + " µs";
-  console.log(`page typing: ${result.steps} digits a round, ${rounds} rounds, final total ${result.finalTotal}`);
-  console.log(`  page program  median ${us(program)} per input event  (rounds ${
-      result.program.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
-  console.log(`  baseline      median ${us(baseline)} per input event  (rounds ${
-      result.baseline.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
-  console.log(`  ratio         ${(program / baseline).toFixed(2)}x  (target at most 3x)`);
-  // On a busy machine the fastest rounds are the least disturbed ones.
-  const fastest = (values) => Math.min(...values);
-  console.log(
-      `  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${us(fastest(result.baseline)).trim()},` +
-          ` ratio ${(fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`,
-  );
+  for (const [way, asCashier] of [["digit by digit", false], ["as a cashier", true]]) {
+    const result = await app.evaluate(`(${MEASURE})(${rounds}, ${DIGITS}, ${asCashier})`);
+    if (!result.same) throw new Error("the baseline and the page ended showing different texts");
+    if (asCashier && result.entered === 0)
+      throw new Error("the cashier's fields were never entered: the page has no focus");
+    const page = median(result.program);
+    const baseline = median(result.baseline);
+    console.log(`page typing ${way}: ${result.steps} digits a round, ${rounds} rounds, ${
+        result.entered} fields entered a round, final total ${result.finalTotal}`);
+    console.log(`  page program  median ${us(page)} per input event  (rounds ${
+        result.program.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+    console.log(`  baseline      median ${us(baseline)} per input event  (rounds ${
+        result.baseline.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+    console.log(`  ratio         ${(page / baseline).toFixed(2)}x  (target at most 2.5x idle, 3x busy)`);
+    // On a busy machine the fastest rounds are the least disturbed ones.
+    console.log(`  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${
+        us(fastest(result.baseline)).trim()}, ratio ${
+        (fastest(result.program) / fastest(result.baseline)).toFixed(2)}x`);
+  }
   await app.key("ctrl+q");
   const {code} = await app.exit();
   if (code !== 0) throw new Error(`zevrin exited with ${code}`);

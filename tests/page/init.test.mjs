@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import {describe, it} from "node:test";
 import {runInNewContext} from "node:vm";
 
-import {appSource, FakeDocument, fire, initSource, loadApp, manualMutations, manualScheduler, runScript} from "./support.mjs";
+import {appSource, FakeDocument, fire, initSource, loadApp, manualScheduler, runScript} from "./support.mjs";
 
 const links = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
 
@@ -22,15 +22,9 @@ function openPage(globals = {}) {
       link.href = href;
     }
   });
-  const mutations = manualMutations();
-  runScript(initSource, "init.js", {
-    PageApp,
-    document,
-    requestAnimationFrame: scheduler.requestAnimationFrame,
-    MutationObserver: mutations.MutationObserver,
-    ...globals,
-  });
-  return {document, scheduler, mutations, links: document.querySelectorAll(".external-link")};
+  runScript(
+      initSource, "init.js", {PageApp, document, requestAnimationFrame: scheduler.requestAnimationFrame, ...globals});
+  return {document, scheduler, links: document.querySelectorAll(".external-link")};
 }
 
 // Records the page's calls, `calls` those of open_external_link alone.
@@ -335,39 +329,69 @@ describe("init.js", () => {
       fire(field, "input");
     };
 
-    it("the total, or the prompt, at start and once each time it changes", () => {
+    // The total is told once the event that changed it has been handled.
+    const handled = () => new Promise((resolve) => setImmediate(resolve));
+
+    it("the total, or the prompt, at start and once each time it changes", async () => {
       const recorder = recordingBridge();
-      const {document, mutations} = openPage({__HOST__: recorder.bridge});
+      const {document, scheduler} = openPage({__HOST__: recorder.bridge});
+      assert.deepEqual(recorder.told("announce_total"), [], "not before the ports open");
+      scheduler.runTimers();
       assert.deepEqual(recorder.told("announce_total"), [prompt]);
       typeInto(document, 5000, "3");
-      mutations.changed();
+      await handled();
       typeInto(document, 1000, "0");  // the total stays
-      mutations.changed();
+      await handled();
       typeInto(document, 5000, "");
-      mutations.changed();
+      await handled();
       assert.deepEqual(recorder.told("announce_total"), [prompt, "රු15,000", prompt]);
     });
 
-    it("the total after an undo and a redo, as after any change", () => {
+    it("the total once drawn, as it is then: a change and its undoing within one frame tell nothing", async () => {
       const recorder = recordingBridge();
-      const {document, mutations, scheduler} = openPage({__HOST__: recorder.bridge});
+      const {document, scheduler} = openPage({__HOST__: recorder.bridge});
+      scheduler.runTimers();
+      typeInto(document, 100, "4");
+      await handled();
+      fire(document.getElementById("input_100").parentNode.childNodes[3], "click");
+      await handled();
+      assert.deepEqual(recorder.told("announce_total"), [prompt, "රු400"], "not before the frame");
+      scheduler.runFrame();
+      await handled();
+      assert.deepEqual(recorder.told("announce_total"), [prompt, "රු400", prompt]);
+      typeInto(document, 50, "2");
+      await handled();
+      const clear = document.getElementById("input_50").parentNode.childNodes[3];
+      fire(clear, "click");
+      typeInto(document, 50, "2");  // drawn at once, the click's frame still to come
+      await handled();
+      scheduler.runFrame();
+      await handled();
+      assert.deepEqual(recorder.told("announce_total"), [prompt, "රු400", prompt, "රු100"]);
+    });
+
+    it("the total after an undo and a redo, as after any change", async () => {
+      const recorder = recordingBridge();
+      const {document, scheduler} = openPage({__HOST__: recorder.bridge});
+      scheduler.runTimers();
       const field = document.getElementById("input_500");
       field.focus();
       typeInto(document, 500, "4");
-      mutations.changed();
+      await handled();
       document.getElementById("input_20").focus();
       const keys = {code: "KeyZ", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
       fire(document.body, "keydown", {...keys, key: "z"});
-      mutations.changed();
+      await handled();
       fire(document.body, "keydown", {...keys, key: "Z", shiftKey: true});
-      mutations.changed();
+      await handled();
       scheduler.runTimers();
       assert.deepEqual(recorder.told("announce_total"), [prompt, "රු2,000", prompt, "රු2,000"]);
     });
 
     it("each field reached: its note, its count and its line value when it has one", () => {
       const recorder = recordingBridge();
-      const {document} = openPage({__HOST__: recorder.bridge});
+      const {document, scheduler} = openPage({__HOST__: recorder.bridge});
+      scheduler.runTimers();
       document.getElementById("input_5000").focus();
       typeInto(document, 1000, "12");
       document.getElementById("input_1000").focus();
@@ -378,12 +402,15 @@ describe("init.js", () => {
 
     it("the field that already has the focus when it starts", () => {
       const recorder = recordingBridge();
-      const {PageApp} = loadApp({requestAnimationFrame: () => {}, setTimeout: () => {}});
+      const timers = [];
+      const {PageApp} =
+          loadApp({requestAnimationFrame: () => {}, setTimeout: (callback) => void timers.push(callback)});
       const document = new FakeDocument();
       document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
       // The engine's autofocus, before init.js listens for focus.
       const autofocused = {
         Main: {
+          ...PageApp.Main,
           init(options) {
             const handle = PageApp.Main.init(options);
             document.getElementById("input_5000").focus();
@@ -391,12 +418,8 @@ describe("init.js", () => {
           },
         },
       };
-      runScript(initSource, "init.js", {
-        PageApp: autofocused,
-        document,
-        MutationObserver: manualMutations().MutationObserver,
-        __HOST__: recorder.bridge,
-      });
+      runScript(initSource, "init.js", {PageApp: autofocused, document, __HOST__: recorder.bridge});
+      timers.splice(0).forEach((callback) => callback());
       assert.deepEqual(recorder.told("announce_field"), ["රු5,000: 0"]);
     });
   });
@@ -404,15 +427,12 @@ describe("init.js", () => {
   it("defines no globals", () => {
     const document = new FakeDocument();
     document.quietly(() => (document.body.appendChild(document.createElement("main")).id = "app"));
-    const stub = {ports: {selectInput: {subscribe() {}}, focusInput: {subscribe() {}}}};
-    const context = {
-      PageApp: {Main: {init: () => stub}},
-      document,
-      MutationObserver: manualMutations().MutationObserver
-    };
+    const port = {subscribe() {}};
+    const stub = {ports: {selectInput: port, focusInput: port, announceField: port, announceTotal: port}};
+    const context = {PageApp: {Main: {notes: [], init: () => stub}}, document};
     document.quietly(() => document.getElementById("app").appendChild(document.createElement("h1")));
     runInNewContext(initSource, context);
-    assert.deepEqual(Object.keys(context).sort(), ["MutationObserver", "PageApp", "document"]);
+    assert.deepEqual(Object.keys(context).sort(), ["PageApp", "document"]);
   });
 });
 

@@ -111,7 +111,8 @@ class Oracle {
     this.selections = [];
     this.past = [];  // {counts, index}, latest last
     this.future = [];
-    this.editing = null;  // {index, step} while a field has focus
+    this.editing = null;   // {index, step} while a field has focus
+    this.loneSign = null;  // the field where a lone sign was typed, until it is left
   }
 
   render() {
@@ -126,8 +127,9 @@ class Oracle {
     for (let i = 0; i < 6; i++) {
       const text = String(this.counts[i]);
       if (numberInputValue(this.texts[i]) === text) continue;
-      // A lone sign typed first stands in the focused field while its count is 0.
-      if (text === "0" && this.texts[i] === "-" && this.active === i) continue;
+      // A lone sign typed first stands in its field while its count is 0, until
+      // the field is left.
+      if (text === "0" && this.texts[i] === "-" && this.loneSign === i) continue;
       this.texts[i] = numberInputValue(text);
       if (this.selected === i) this.selected = null;
     }
@@ -181,6 +183,7 @@ class Oracle {
         this.past.pop();
       this.editing = null;
     }
+    this.loneSign = null;
   }
   // The focus comes to a field: it is left, the new one entered and its text
   // selected on a later turn.
@@ -229,10 +232,12 @@ class Oracle {
   edited(index, text, {typed, signBesideDigits = false, deleted = false}) {
     this.texts[index] = text;
     if (this.selected === index) this.selected = null;
+    if (this.loneSign === index) this.loneSign = null;
     if (!unreadable(text)) {
       this.setCount(index, numberInputValue(text));
     } else if (!signBesideDigits && (deleted || typed === "-")) {
       this.setCount(index, "-");
+      if (this.editing?.index === index) this.loneSign = index;
     } else {
       // Taken back: the count stays, the field shows its text.
       this.texts[index] = "";

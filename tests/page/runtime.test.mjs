@@ -162,28 +162,65 @@ describe("an input message", () => {
 
 describe("the count fields", () => {
   describe("show their count's decimal text after every input", () => {
-    // The live text is what the engine reports: "" for text that is no valid number.
+    // The live text is what the engine reports: "" for text that is no valid
+    // number. The other counts are 1 × 5000 and −5 × 1000, so the total is the
+    // 500 line's, or none.
+    // [live text, what the field then shows, the line value and the total]
     const cases = [
-      ["5", "5"],
-      ["007", "7"],
-      ["-0", "0"],
-      ["", "0"],
-      ["7.5", "0"],
-      ["1e3", "0"],
-      ["12345678901234567890", "12345678901234567000"],
+      ["5", "5", "රු2,500"],
+      ["007", "7", "රු3,500"],
+      ["-0", "0", ""],
+      ["", "0", ""],
+      ["7.5", "0", ""],
+      ["+7", "0", ""],
+      ["1e3", "0", ""],
+      ["-12", "-12", ""],
+      ["12345678901234567890", "12345678901234567000", "රු6,172,839,450,617,284,000,000"],
       [
         "1" +
             "0".repeat(23),
-        "1e+23"
+        "1e+23", "රු49,999,999,999,999,990,000,000,000"
       ],
+      // Past the largest double the line value overflows: no amount.
+      [
+        "4" +
+            "0".repeat(305),
+        "4e+305", ""
+      ],
+      // A digit run past the largest double is no valid number: the engine reports "".
+      ["9".repeat(309), "0", ""],
     ];
-    for (const [live, shown] of cases) {
-      it(`${JSON.stringify(live)} -> ${JSON.stringify(shown)}`, () => {
-        const page = startPage();
-        page.type(500, live);
-        assert.equal(page.field(500).value, shown);
-      });
+    for (const [live, shown, line] of cases) {
+      it(`${JSON.stringify(live.length > 24 ? live.slice(0, 3) + "…" : live)} -> ${
+             JSON.stringify(shown)}, line value and total ${JSON.stringify(line)}`,
+         () => {
+           const page = startPage();
+           page.type(5000, "1");
+           page.type(1000, "-5");
+           page.type(500, live);
+           assert.equal(page.field(500).value, shown);
+           assert.equal(page.lineValue(500).textContent, line);
+           assert.equal(page.clear(500).disabled, shown === "0");
+           assert.equal(page.heading().title, line);
+           assert.equal(page.heading().textContent, line || prompt);
+         });
     }
+
+    it("an infinite count of one sign and another of the other make no total", () => {
+      const page = startPage();
+      page.type(
+          5000,
+          "1" +
+              "0".repeat(305));
+      page.type(
+          1000,
+          "-1" +
+              "0".repeat(306));
+      assert.deepEqual([page.lineValue(5000).textContent, page.lineValue(1000).textContent], ["", ""]);
+      assert.deepEqual([page.clear(5000).disabled, page.clear(1000).disabled], [false, false]);
+      assert.equal(page.panel().className, "result rounded-3 text-white empty");
+      assert.equal(page.heading().textContent, prompt);
+    });
   });
 
   it("leave a field alone when its live text already equals its count's text", () => {

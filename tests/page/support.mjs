@@ -346,22 +346,6 @@ export function compose(field, preedits, committed, {at} = {}) {
   fire(field, "compositionend", {data: committed});
 }
 
-// Stands in for the page's MutationObserver: `changed()` calls every observer's
-// callback, as the engine does after a render changed the observed tree.
-export function manualMutations() {
-  const callbacks = [];
-  return {
-    MutationObserver: class {
-      constructor(callback) {
-        this.callback = callback;
-      } observe() {
-        callbacks.push(this.callback);
-      }
-    },
-    changed: () => callbacks.forEach((callback) => callback([])),
-  };
-}
-
 // ---- The counter on a fake page ----
 
 const amounts = [5000, 1000, 500, 100, 50, 20];

@@ -17,9 +17,13 @@ const {
   Redo,
   EnterField,
   LeaveField,
+  TextUnread,
+  SignBeside,
+  ClickField,
   historyDepth,
   total,
   formatRupee,
+  view,
 } = loadApp();
 const {FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty} = Denomination;
 const order = [FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty];
@@ -27,6 +31,8 @@ const order = [FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty
 const counts = (model) => model.denominations.map((pair) => pair.count);
 const modelOf = (...values) =>
     ({...initialState, denominations: order.map((denomination, i) => ({denomination, count: values[i]}))});
+// The commands but the total's announcements, which have cases of their own.
+const others = (commands) => commands.filter((command) => command.port !== "announceTotal");
 // Applies messages in order from `model` and returns the last state.
 const run = (model, ...messages) => messages.reduce((state, message) => update(message, state)[0], model);
 
@@ -71,9 +77,9 @@ describe("update", () => {
     for (const [text, count] of cases) {
       it(`with ${JSON.stringify(text.length > 20 ? text.slice(0, 3) + "…" : text)} sets the 5000 count to ${count}`,
          () => {
-           const [model, command] = update(CountChange(FiveThousand, text), modelOf(8, 1, 2, 3, 4, 5));
+           const [model, commands] = update(CountChange(FiveThousand, text), modelOf(8, 1, 2, 3, 4, 5));
            assert.deepEqual(counts(model), [count, 1, 2, 3, 4, 5]);
-           assert.equal(command, null);
+           assert.deepEqual(others(commands), []);
          });
     }
 
@@ -87,7 +93,7 @@ describe("update", () => {
 
     describe("changes only its own denomination, keeping six pairs in order", () => {
       for (const [position, denomination] of order.entries()) {
-        it(`for ${denomination}`, () => {
+        it(`for ${denomination.name}`, () => {
           const before = modelOf(1, 2, 3, 4, 5, 6);
           const [after] = update(CountChange(denomination, "70"), before);
           const expected = [1, 2, 3, 4, 5, 6];
@@ -114,9 +120,9 @@ describe("update", () => {
   describe("SelectContent", () => {
     it("leaves the state as it was and sends the note value on selectInput", () => {
       const before = modelOf(1, 0, 7, 0, 0, 2);
-      const [after, command] = update(SelectContent(500), before);
+      const [after, commands] = update(SelectContent(500), before);
       assert.equal(after, before);
-      assert.deepEqual(command, {port: "selectInput", value: 500});
+      assert.deepEqual(commands, [{port: "selectInput", value: 500}]);
     });
   });
 
@@ -128,14 +134,15 @@ describe("update", () => {
     ];
     for (const [what, message, expected, field] of cases) {
       it(`${what}: the counts as its message's, the focus to the ${field} field`, () => {
-        const [model, command] = update(message, modelOf(1, 2, 3, 4, 5, 6));
+        const [model, commands] = update(message, modelOf(1, 2, 3, 4, 5, 6));
         assert.deepEqual(counts(model), expected);
-        assert.deepEqual(command, {port: "focusInput", value: field});
+        assert.deepEqual(others(commands), [{port: "focusInput", value: field}]);
       });
     }
 
     it("a row's clicked again before its count is drawn: the focus all the same", () => {
-      assert.deepEqual(update(fromButton(CountChange(Twenty, "0")), initialState)[1], {port: "focusInput", value: 20});
+      assert.deepEqual(
+          update(fromButton(CountChange(Twenty, "0")), initialState)[1], [{port: "focusInput", value: 20}]);
     });
   });
 
@@ -147,10 +154,10 @@ describe("update", () => {
     ];
     for (const [what, state] of states) {
       it(`from ${what} gives six counts of 0 and no command`, () => {
-        const [after, command] = update(ClearAll, state);
+        const [after, commands] = update(ClearAll, state);
         assert.deepEqual(after.denominations, initialState.denominations);
         assert.ok(counts(after).every((count) => Object.is(count, 0)));
-        assert.equal(command, null);
+        assert.deepEqual(others(commands), []);
       });
     }
   });
@@ -187,8 +194,8 @@ describe("the history of the counts", () => {
        LeaveField(amountOf[amount])];
   // A row's ×: its field has been left for the button.
   const cleared = (amount) => fromButton(CountChange(amountOf[amount], "0"));
-  // The state after `messages` from the start, and the last message's command.
-  const after = (messages) => messages.reduce(([model], message) => update(message, model), [initialState, null]);
+  // The state after `messages` from the start, and the last message's commands.
+  const after = (messages) => messages.reduce(([model], message) => update(message, model), [initialState, []]);
 
   // [what, messages, counts after them, the last one's command]
   const cases = [
@@ -251,17 +258,17 @@ describe("the history of the counts", () => {
   ];
   for (const [what, messages, expected, focused] of cases) {
     it(what, () => {
-      const [model, command] = after(messages);
+      const [model, commands] = after(messages);
       assert.deepEqual(counts(model), expected);
-      assert.deepEqual(command, focused === null ? null : {port: "focusInput", value: focused});
+      assert.deepEqual(others(commands), focused === null ? [] : [{port: "focusInput", value: focused}]);
     });
   }
 
   it("leaves the state as it was when there is nothing to undo or redo", () => {
     for (const message of [Undo, Redo]) {
-      const [model, command] = update(message, initialState);
+      const [model, commands] = update(message, initialState);
       assert.equal(model, initialState);
-      assert.equal(command, null);
+      assert.deepEqual(commands, []);
     }
   });
 
@@ -299,4 +306,112 @@ describe("the history of the counts", () => {
       }
     });
   });
+});
+
+describe("a typed sign", () => {
+  const fieldShows = (model, position) => view(model).children[position].children[1].props.value;
+  // [what, messages in the 1000 field (entered first), its count, what it shows]
+  const cases = [
+    ["a lone sign stands, counting 0", [TextUnread(OneThousand, true)], 0, ""],
+    ["left by deleting the digits after it", [CountChange(OneThousand, "-4"), TextUnread(OneThousand, true)], 0, ""],
+    ["then its digits make the count", [TextUnread(OneThousand, true), CountChange(OneThousand, "-4")], -4, "-4"],
+    ["then emptied, the field shows 0", [TextUnread(OneThousand, true), CountChange(OneThousand, "")], 0, "0"],
+    [
+      "beside the digits it is taken back",
+      [CountChange(OneThousand, "12"), SignBeside(OneThousand), TextUnread(OneThousand, true)], 12, "12"
+    ],
+    [
+      "beside the digits and before them it makes them negative",
+      [CountChange(OneThousand, "12"), SignBeside(OneThousand), CountChange(OneThousand, "-12")], -12, "-12"
+    ],
+    ["any other unread text is taken back", [CountChange(OneThousand, "7"), TextUnread(OneThousand, false)], 7, "7"],
+    [
+      "a digit typed before a lone sign is taken back, with the sign",
+      [TextUnread(OneThousand, true), TextUnread(OneThousand, false)], 0, "0"
+    ],
+    ["the field left, its sign goes", [TextUnread(OneThousand, true), LeaveField(OneThousand)], 0, "0"],
+    [
+      "an undo that leaves its count 0 keeps it", [CountChange(FiveThousand, "3"), TextUnread(OneThousand, true), Undo],
+      0, ""
+    ],
+    [
+      "an undo that gives it a count shows the count",
+      [
+        CountChange(OneThousand, "5"), LeaveField(OneThousand), EnterField(OneThousand), TextUnread(OneThousand, true),
+        Undo
+      ],
+      5, "5"
+    ],
+  ];
+  for (const [what, messages, count, shown] of cases) {
+    it(`${what}: count ${count}, the field showing ${JSON.stringify(shown)}`, () => {
+      const model = run(initialState, EnterField(OneThousand), ...messages);
+      assert.equal(counts(model)[1], count);
+      assert.equal(fieldShows(model, 1), shown);
+    });
+  }
+
+  it("stands only in the field being edited", () => {
+    const model = run(initialState, EnterField(Twenty), TextUnread(OneThousand, true));
+    assert.equal(fieldShows(model, 1), "0");
+  });
+});
+
+describe("a click into a count field", () => {
+  // [what the field shows, whether its text is selected]; an infinite count shows "".
+  for (const [shown, selects] of [
+           ["0", true], ["-", true], ["1", false], ["-3", false], ["1e+21", false], ["", false]]) {
+    it(`showing ${JSON.stringify(shown)}: ${selects ? "selects its text" : "nothing"}`, () => {
+      const model = modelOf(0, 0, 0, 0, 0, 0);
+      const [after, commands] = update(ClickField(OneThousand, shown), model);
+      assert.equal(after, model);
+      assert.deepEqual(commands, selects ? [{port: "selectInput", value: 1000}] : []);
+    });
+  }
+});
+
+describe("what update asks the host to tell screen readers", () => {
+  const prompt = "Enter number of notes you have for each denomination.";
+  const told = (commands, port) => commands.filter((command) => command.port === port).map((command) => command.value);
+
+  // [what, the counts before, the message, the total told, or null for none]
+  const totals = [
+    ["a first count", [0, 0, 0, 0, 0, 0], CountChange(FiveThousand, "3"), "රු15,000"],
+    ["a count that changes the total", [3, 0, 0, 0, 0, 0], CountChange(OneThousand, "2"), "රු17,000"],
+    ["a count that leaves the total", [3, 0, 0, 0, 0, 0], CountChange(OneThousand, "0"), null],
+    ["the last count emptied", [3, 0, 0, 0, 0, 0], CountChange(FiveThousand, ""), prompt],
+    ["negative counts that outweigh the rest", [1, 0, 0, 0, 0, 0], CountChange(OneThousand, "-5"), prompt],
+    ["a total below 1 that stays below 1", [1, -5, 0, 0, 0, 0], CountChange(OneThousand, "-7"), null],
+    ["an overflowing count", [3, 0, 0, 0, 0, 0], CountChange(Twenty, "9".repeat(310)), prompt],
+    ["Clear all", [3, 2, 0, 0, 0, 0], fromButton(ClearAll), prompt],
+    ["a row's clear button", [3, 2, 0, 0, 0, 0], fromButton(CountChange(FiveThousand, "0")), "රු2,000"],
+    ["a focus", [3, 2, 0, 0, 0, 0], SelectContent(5000), null],
+  ];
+  for (const [what, before, message, total] of totals) {
+    it(`the total after ${what}: ${total === null ? "nothing" : JSON.stringify(total)}`, () => {
+      const [, commands] = update(message, modelOf(...before));
+      assert.deepEqual(told(commands, "announceTotal"), total === null ? [] : [total]);
+    });
+  }
+
+  it("the total after an undo and a redo, as after any change", () => {
+    const model = run(initialState, EnterField(FiveHundred), CountChange(FiveHundred, "4"), LeaveField(FiveHundred));
+    const [undone, commands] = update(Undo, model);
+    assert.deepEqual(told(commands, "announceTotal"), [prompt]);
+    assert.deepEqual(told(update(Redo, undone)[1], "announceTotal"), ["රු2,000"]);
+  });
+
+  // [the counts, the field reached, what is told]
+  const fields = [
+    [[0, 0, 0, 0, 0, 0], FiveThousand, "රු5,000: 0"],
+    [[0, 12, 0, 0, 0, 0], OneThousand, "රු1,000: 12, රු12,000"],
+    [[0, 0, 0, 0, 0, -3], Twenty, "රු20: -3"],
+    [[0, 0, 0, 0, 0, 1e21], Twenty, "රු20: 1e+21, රු20,000,000,000,000,000,000,000"],
+  ];
+  for (const [values, denomination, text] of fields) {
+    it(`the field reached: ${JSON.stringify(text)}`, () => {
+      const [, commands] = update(EnterField(denomination), modelOf(...values));
+      assert.deepEqual(commands, [{port: "announceField", value: text}]);
+    });
+  }
 });

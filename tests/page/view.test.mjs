@@ -1,65 +1,89 @@
+// The counter view as drawn on a page: what every row and the result panel show
+// for a state, and the messages their elements send.
 import assert from "node:assert/strict";
 import {describe, it} from "node:test";
 
-import {loadApp} from "./support.mjs";
+import {FakeDocument, fire, loadApp, manualScheduler} from "./support.mjs";
 
+const scheduler = manualScheduler();
 const {
   Denomination,
   initialState,
   view,
-  renderDenomination,
+  start,
   CountChange,
   SelectContent,
   ClearAll,
+  ClickField,
   EnterField,
-  LeaveField
-} = loadApp();
+  LeaveField,
+  fromButton,
+} = loadApp({requestAnimationFrame: scheduler.requestAnimationFrame, setTimeout: scheduler.setTimeout});
 const {FiveThousand, OneThousand, Twenty} = Denomination;
 const order = Object.values(Denomination);
 const amounts = [5000, 1000, 500, 100, 50, 20];
+const prompt = "Enter number of notes you have for each denomination.";
 
 const modelOf = (...values) =>
-    ({denominations: order.map((denomination, i) => ({denomination, count: values[i] ?? 0}))});
-const textOf = (vnode) => (vnode.tag === undefined ? vnode.text : vnode.children.map(textOf).join(""));
-const rows = (tree) => tree.children.slice(0, 6);
-const panel = (tree) => tree.children[6];
-const parts = (row) => {
-  const [label, field, lineValue, clear] = row.children;
-  return {label, field, lineValue, clear};
-};
+    ({...initialState, denominations: order.map((denomination, i) => ({denomination, count: values[i] ?? 0}))});
+
+// Draws `model` into a fresh page; the messages its elements send are kept,
+// and change nothing.
+function draw(model) {
+  const document = new FakeDocument({logWrites: false});
+  const root = document.body.appendChild(document.createElement("main"));
+  root.className = "container";
+  const messages = [];
+  start({
+    node: root,
+    init: () => [model, []],
+    update: (message, current) => (messages.push(message), [current, []]),
+    view,
+    portNames: [],
+  });
+  const rows = root.childNodes.slice(0, 6).map((row) => {
+    const [label, field, lineValue, clear] = row.childNodes;
+    return {row, label, field, lineValue, clear};
+  });
+  // The message the last event sent, or null for none.
+  const sent = (target, type, fields) => {
+    const before = messages.length;
+    fire(target, type, fields);
+    return messages.length > before ? messages.at(-1) : null;
+  };
+  return {document, root, rows, panel: root.childNodes[6], sent};
+}
 
 describe("view", () => {
   it("is a main.container holding six rows and the result panel", () => {
-    const tree = view(initialState);
-    assert.equal(tree.tag, "main");
-    assert.equal(tree.props.className, "container");
-    assert.equal(tree.children.length, 7);
-    assert.deepEqual(rows(tree).map((row) => parts(row).field.props.id), amounts.map((v) => "input_" + v));
+    const {root, rows} = draw(initialState);
+    assert.equal(root.nodeName, "MAIN");
+    assert.equal(root.className, "container");
+    assert.equal(root.childNodes.length, 7);
+    assert.deepEqual(rows.map(({field}) => field.id), amounts.map((v) => "input_" + v));
   });
 
   describe("at the start", () => {
-    const tree = view(initialState);
+    const {rows, panel} = draw(initialState);
     it("labels the rows රු5,000 … රු20", () => {
-      assert.deepEqual(
-          rows(tree).map((row) => textOf(parts(row).label)), ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"]);
+      assert.deepEqual(rows.map(({label}) => label.textContent), ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"]);
     });
     it("shows \"0\" in every field, empty line values, disabled clear buttons", () => {
-      for (const row of rows(tree)) {
-        const {field, lineValue, clear} = parts(row);
-        assert.equal(field.props.value, "0");
-        assert.equal(textOf(lineValue), "");
-        assert.equal(clear.props.disabled, true);
+      for (const {field, lineValue, clear} of rows) {
+        assert.equal(field.value, "0");
+        assert.equal(lineValue.textContent, "");
+        assert.equal(clear.disabled, true);
       }
     });
     it("shows the prompt in the empty panel, with an empty text node and no button", () => {
-      const result = panel(tree);
-      assert.equal(result.props.className, "result rounded-3 text-white empty");
-      const [heading, second] = result.children;
-      assert.equal(heading.tag, "h1");
-      assert.equal(textOf(heading), "Enter number of notes you have for each denomination.");
-      assert.equal(heading.props.title, "");
-      assert.deepEqual(second, {text: ""});
-      assert.equal(result.children.length, 2);
+      assert.equal(panel.className, "result rounded-3 text-white empty");
+      const [heading, second] = panel.childNodes;
+      assert.equal(heading.nodeName, "H1");
+      assert.equal(heading.textContent, prompt);
+      assert.equal(heading.title, "");
+      assert.equal(second.nodeName, "#text");
+      assert.equal(second.textContent, "");
+      assert.equal(panel.childNodes.length, 2);
     });
   });
 
@@ -85,85 +109,96 @@ describe("view", () => {
     ];
     for (const [what, values, totalText] of cases) {
       it(`for ${what} shows ${JSON.stringify(totalText || "the empty state")}`, () => {
-        const result = panel(view(modelOf(...values)));
-        const [heading, second] = result.children;
-        assert.deepEqual(result.attrs, {role: "status", "aria-live": "polite"}, "a polite live region in either state");
-        assert.equal(heading.props.title, totalText);
+        const {panel, sent} = draw(modelOf(...values));
+        const [heading, second] = panel.childNodes;
+        assert.equal(panel.getAttribute("role"), "status", "a live region in either state");
+        assert.equal(panel.getAttribute("aria-live"), "polite");
+        assert.equal(heading.title, totalText);
         if (totalText === "") {
-          assert.equal(result.props.className, "result rounded-3 text-white empty");
-          assert.equal(textOf(heading), "Enter number of notes you have for each denomination.");
-          assert.deepEqual(second, {text: ""});
+          assert.equal(panel.className, "result rounded-3 text-white empty");
+          assert.equal(heading.textContent, prompt);
+          assert.equal(second.nodeName, "#text");
+          assert.equal(second.textContent, "");
         } else {
-          assert.equal(result.props.className, "result rounded-3 text-white");
-          assert.equal(textOf(heading), totalText);
-          assert.equal(second.tag, "button");
-          assert.deepEqual(second.props, {type: "button", className: "btn btn-light"});
-          assert.deepEqual(second.attrs, {tabindex: "-1", "aria-label": "Clear all"});
-          assert.equal(textOf(second), "\u00d7");
+          assert.equal(panel.className, "result rounded-3 text-white");
+          assert.equal(heading.textContent, totalText);
+          assert.equal(second.nodeName, "BUTTON");
+          assert.equal(second.type, "button");
+          assert.equal(second.className, "btn btn-light");
+          assert.equal(second.getAttribute("tabindex"), "-1");
+          assert.equal(second.getAttribute("aria-label"), "Clear all");
+          assert.equal(second.textContent, "\u00d7");
           // ClearAll, which asks for the focus back in the fields.
-          assert.deepEqual(second.on.click({}), {...ClearAll, fromButton: true});
+          assert.deepEqual(sent(second, "click"), fromButton(ClearAll));
         }
       });
     }
   });
 });
 
-describe("renderDenomination", () => {
-  describe("builds the row for 5000", () => {
-    const row = renderDenomination({denomination: FiveThousand, count: 3});
-    const {label, field, lineValue, clear} = parts(row);
-    it("as a large input group of four parts", () => {
-      assert.equal(row.tag, "div");
-      assert.equal(row.props.className, "input-group input-group-lg mb-1");
-      assert.deepEqual(row.children.map((child) => child.tag), ["label", "input", "div", "button"]);
+describe("a counting row", () => {
+  describe("for 3 × 5000", () => {
+    const {rows, sent} = draw(modelOf(3));
+    const {row, label, field, lineValue, clear} = rows[0];
+    it("is a large input group of four parts", () => {
+      assert.equal(row.nodeName, "DIV");
+      assert.equal(row.className, "input-group input-group-lg mb-1");
+      assert.deepEqual(row.childNodes.map((child) => child.nodeName), ["LABEL", "INPUT", "DIV", "BUTTON"]);
     });
     it("with a label for its field", () => {
-      assert.deepEqual(label.props, {className: "input-group-text", htmlFor: "input_5000"});
-      assert.equal(textOf(label), "රු5,000");
+      assert.equal(label.className, "input-group-text");
+      assert.equal(label.htmlFor, "input_5000");
+      assert.equal(label.textContent, "රු5,000");
     });
     it("with a number field whose value is a property and min an attribute", () => {
-      assert.deepEqual(
-          field.props,
-          {type: "number", id: "input_5000", className: "form-control", step: "1", value: "3", autofocus: true});
-      assert.deepEqual(field.attrs, {min: "0"});
-      assert.deepEqual(field.children, []);
+      assert.equal(field.type, "number");
+      assert.equal(field.id, "input_5000");
+      assert.equal(field.className, "form-control");
+      assert.equal(field.step, "1");
+      assert.equal(field.value, "3");
+      assert.equal(field.getAttribute("value"), null);
+      assert.equal(field.autofocus, true);
+      assert.equal(field.getAttribute("min"), "0");
+      assert.deepEqual(field.childNodes, []);
     });
     it("sending CountChange with the field's text on input, SelectContent on focus, EnterField and LeaveField", () => {
-      assert.deepEqual(field.on.input({target: {value: "+12"}}), CountChange(FiveThousand, "+12"));
-      assert.deepEqual(field.on.focus({}), SelectContent(5000));
-      assert.deepEqual(field.on.focusin({}), EnterField(FiveThousand));
-      assert.deepEqual(field.on.focusout({}), LeaveField(FiveThousand));
-      assert.deepEqual(
-          Object.keys(field.on).sort(),
-          ["beforeinput", "click", "compositionend", "focus", "focusin", "focusout", "input"]);
+      field._edit("12");
+      assert.deepEqual(sent(field, "input"), CountChange(FiveThousand, "12"));
+      assert.deepEqual(sent(field, "focus"), SelectContent(5000));
+      assert.deepEqual(sent(field, "focusin"), EnterField(FiveThousand));
+      assert.deepEqual(sent(field, "focusout"), LeaveField(FiveThousand));
     });
     it("with the line value", () => {
-      assert.deepEqual(lineValue.props, {className: "input-group-text bg"});
-      assert.equal(textOf(lineValue), "රු15,000");
+      assert.equal(lineValue.className, "input-group-text bg");
+      assert.equal(lineValue.textContent, "රු15,000");
     });
     it("with a clear button out of the tab order, named for screen readers, that sends CountChange \"0\" from a button",
        () => {
-         assert.deepEqual(clear.props, {type: "button", className: "btn btn-outline-light", disabled: false});
-         assert.deepEqual(clear.attrs, {tabindex: "-1", "aria-label": "Clear රු5,000"});
-         assert.equal(textOf(clear), "\u00d7");
-         assert.deepEqual(clear.on.click({}), {...CountChange(FiveThousand, "0"), fromButton: true});
+         assert.equal(clear.type, "button");
+         assert.equal(clear.className, "btn btn-outline-light");
+         assert.equal(clear.disabled, false);
+         assert.equal(clear.getAttribute("tabindex"), "-1");
+         assert.equal(clear.getAttribute("aria-label"), "Clear රු5,000");
+         assert.equal(clear.textContent, "\u00d7");
+         assert.deepEqual(sent(clear, "click"), fromButton(CountChange(FiveThousand, "0")));
        });
   });
 
   it("names every row's clear button \"Clear\" and the row's label, showing \u00d7", () => {
-    const clears = rows(view(initialState)).map((row) => parts(row).clear);
+    const clears = draw(initialState).rows.map(({clear}) => clear);
     assert.deepEqual(
-        clears.map((clear) => clear.attrs["aria-label"]),
+        clears.map((clear) => clear.getAttribute("aria-label")),
         ["Clear රු5,000", "Clear රු1,000", "Clear රු500", "Clear රු100", "Clear රු50", "Clear රු20"]);
-    assert.ok(clears.every((clear) => textOf(clear) === "\u00d7"));
+    assert.ok(clears.every((clear) => clear.textContent === "\u00d7"));
   });
 
   it("marks only the 5000 field autofocus", () => {
-    const flags = rows(view(initialState)).map((row) => parts(row).field.props.autofocus);
-    assert.deepEqual(flags, [true, false, false, false, false, false]);
+    assert.deepEqual(
+        draw(initialState).rows.map(({field}) => field.autofocus), [true, false, false, false, false, false]);
   });
 
   describe("for a count", () => {
+    // [count, the field's text as given to it, what the field then holds, line value, clear disabled]
     const cases = [
       [0, "0", "", true],
       [-0, "0", "", true],
@@ -171,16 +206,17 @@ describe("renderDenomination", () => {
       [-3, "-3", "", false],
       [12345678901234567168, "12345678901234567000", "රු246,913,578,024,691,340,000", false],
       [1e21, "1e+21", "රු20,000,000,000,000,000,000,000", false],
-      [Infinity, "Infinity", "", false],
+      // A number field keeps no text that is not a finite number.
+      [Infinity, "", "", false],
     ];
     for (const [count, shown, lineText, disabled] of cases) {
-      it(`${Object.is(count, -0) ? "-0" : count}: field ${shown}, line value ${JSON.stringify(lineText)}, clear ${
-             disabled ? "disabled" : "enabled"}`,
+      it(`${Object.is(count, -0) ? "-0" : count}: field ${JSON.stringify(shown)}, line value ${
+             JSON.stringify(lineText)}, clear ${disabled ? "disabled" : "enabled"}`,
          () => {
-           const {field, lineValue, clear} = parts(renderDenomination({denomination: Twenty, count}));
-           assert.equal(field.props.value, shown);
-           assert.equal(textOf(lineValue), lineText);
-           assert.equal(clear.props.disabled, disabled);
+           const {field, lineValue, clear} = draw(modelOf(0, 0, 0, 0, 0, count)).rows[5];
+           assert.equal(field.value, shown);
+           assert.equal(lineValue.textContent, lineText);
+           assert.equal(clear.disabled, disabled);
          });
     }
   });
@@ -188,25 +224,23 @@ describe("renderDenomination", () => {
   describe("a click into the count field", () => {
     // MouseEvent.button: 0 primary, 1 middle, 2 secondary.
     const cases = [
-      ["count 0, primary button", 0, 0, true],
-      ["count -0, primary button", -0, 0, true],
-      ["count 0, middle button", 0, 1, false],
-      ["count 0, secondary button", 0, 2, false],
-      ["count 1, primary button", 1, 0, false],
-      ["count -3, primary button", -3, 0, false],
-      ["count Infinity, primary button", Infinity, 0, false],
+      ["count 0, primary button", 0, 0, ClickField(OneThousand, "0")],
+      ["count 0, middle button", 0, 1, null],
+      ["count 0, secondary button", 0, 2, null],
+      ["count -3, primary button", -3, 0, ClickField(OneThousand, "-3")],
     ];
-    for (const [what, count, button, selects] of cases) {
-      it(`${what}: ${selects ? "SelectContent" : "no message"}`, () => {
-        const {field} = parts(renderDenomination({denomination: OneThousand, count}));
-        assert.deepEqual(field.on.click({button}), selects ? SelectContent(1000) : null);
+    for (const [what, count, button, message] of cases) {
+      it(`${what}: ${message === null ? "no message" : "ClickField with the text it shows"}`, () => {
+        const {rows, sent} = draw(modelOf(0, count));
+        assert.deepEqual(sent(rows[1].field, "click", {button}), message);
       });
     }
   });
 
   it("names each row's field after its note value", () => {
-    assert.equal(parts(renderDenomination({denomination: OneThousand, count: 0})).field.props.id, "input_1000");
-    assert.deepEqual(
-        parts(renderDenomination({denomination: OneThousand, count: 0})).field.on.focus({}), SelectContent(1000));
+    const {rows, sent} = draw(initialState);
+    assert.equal(rows[1].field.id, "input_1000");
+    assert.deepEqual(sent(rows[1].field, "focus"), SelectContent(1000));
+    assert.deepEqual(sent(rows[5].field, "focusin"), EnterField(Twenty));
   });
 });

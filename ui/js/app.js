@@ -3,43 +3,85 @@
 var PageApp = (function() {
   "use strict";
 
-  // Denominations and the counter state
+  // Amounts as text
 
-  const Denomination = Object.freeze({
-    FiveThousand: "FiveThousand",
-    OneThousand: "OneThousand",
-    FiveHundred: "FiveHundred",
-    OneHundred: "OneHundred",
-    Fifty: "Fifty",
-    Twenty: "Twenty",
+  // Whole units (rounded, a half towards +Infinity): no decimal part.
+  const rupeeLocale = Object.freeze({
+    groupSize: 3,
+    groupSeparator: ",",
+    positive: {prefix: "රු", suffix: ""},
+    negative: {prefix: "රු", suffix: ""},
+    zero: {prefix: "", suffix: ""},
   });
-  const noteValues = {FiveThousand: 5000, OneThousand: 1000, FiveHundred: 500, OneHundred: 100, Fifty: 50, Twenty: 20};
 
-  // Inside the program a row is named by its Denomination: in the state, the
-  // history, `editing` and every message but SelectContent. The page names it by
-  // its note value: the count fields' ids, and the values on the ports.
-  // SelectContent carries the note value, as it only goes out on selectInput.
-  const denominationAmount = (denomination) => noteValues[denomination];
+  // The shortest digits that read back as the amount, padded with zeros to its
+  // magnitude: never exponent form. "Infinity" and "NaN" keep no digits.
+  function integerDigits(amount) {
+    const shortest = String(Math.round(amount));
+    if (amount >= 0 && amount < 1e21) return shortest;  // digits only already
+    const exponent = shortest.indexOf("e+");
+    let digits = "";
+    for (let i = 0, end = exponent < 0 ? shortest.length : exponent; i < end; i++) {
+      const unit = shortest.charCodeAt(i);
+      if (unit >= 0x30 && unit <= 0x39) digits += shortest[i];
+    }
+    return exponent < 0 ? digits : digits.padEnd(Number(shortest.slice(exponent + 2)) + 1, "0");
+  }
 
-  // A count field's id, from its note value: "input_5000" and so on. The start-up
-  // script finds a field the ports name through it.
-  const countFieldId = (amount) => "input_" + amount;
+  function formatAmount(amount, locale) {
+    const digits = integerDigits(amount);
+    const size = locale.groupSize;
+    let grouped = digits.slice(0, digits.length % size || size);
+    for (let start = grouped.length; start < digits.length; start += size) {
+      grouped += locale.groupSeparator + digits.slice(start, start + size);
+    }
+    const signClass = /[1-9]/.test(digits) ? (amount < 0 ? locale.negative : locale.positive) : locale.zero;
+    return signClass.prefix + grouped + signClass.suffix;
+  }
+
+  const formatRupee = (amount) => (amount < 1 ? "" : formatAmount(amount, rupeeLocale));
+
+  // The six notes
+
+  // One record a note, in display order, read everywhere a row is named: the
+  // program names a row by its record (in the state, the history, `editing` and
+  // every message but SelectContent), the page by its note value (the count
+  // fields' ids, and the values on the ports). SelectContent carries the note
+  // value, as it only goes out on selectInput.
+  const notes = Object.freeze([
+    ["FiveThousand", 5000],
+    ["OneThousand", 1000],
+    ["FiveHundred", 500],
+    ["OneHundred", 100],
+    ["Fifty", 50],
+    ["Twenty", 20],
+  ].map(([name, amount]) => Object.freeze({name, amount, fieldId: "input_" + amount, label: formatRupee(amount)})));
+
+  // The notes by name: the members of the enumeration are the notes' records,
+  // compared by identity.
+  const Denomination = Object.freeze(Object.fromEntries(notes.map((note) => [note.name, note])));
+  const denominationAmount = (denomination) => denomination.amount;
 
   // The field Clear all leads to: its step names it, so the focus goes there after
   // the click and after the step's undo or redo.
   const clearAllField = Denomination.FiveThousand;
+
+  // The counter state
 
   // Model: {denominations, history, editing}.
   // - denominations: [{denomination, count}, ...], six pairs in display order.
   // - history: {past, future}, the stacks of steps that can be undone and redone
   //   (see pushStep). A step is {denominations, denomination}: the counts it goes
   //   back (or forward) to and the denomination whose field it changed.
-  // - editing: null, or {denomination, step} while a count field has focus; its
-  //   typing is one step, recorded (`step`) at its first change of the counts.
+  // - editing: null, or {denomination, step, sign} while a count field has focus;
+  //   its typing is one step, recorded (`step`) at its first change of the counts.
+  //   `sign` is what a typed "-" made of the field's text: null (nothing: the
+  //   field shows its count), "alone" (the field shows the sign alone; its count
+  //   is 0 until the digits come) or "beside" (the sign went in beside the digits
+  //   of a count, and the field's next edit shows where).
   const emptyHistory = Object.freeze({past: null, future: null});
   const initialState = Object.freeze({
-    denominations:
-        Object.freeze(Object.values(Denomination).map((denomination) => Object.freeze({denomination, count: 0}))),
+    denominations: Object.freeze(notes.map((denomination) => Object.freeze({denomination, count: 0}))),
     history: emptyHistory,
     editing: null,
   });
@@ -49,10 +91,11 @@ var PageApp = (function() {
 
   // A stack of steps: null when empty, else {step, below, reach, size}: the latest
   // step, the stack under it, how many steps can be taken off it (at most
-  // historyDepth) and how many it holds. Nothing is ever changed, and a push or a
-  // take-off costs the same at any depth: a step taken off is seen through a new
-  // top with one less reach, and forgotten steps are let go once they are as many
-  // as those that can be reached.
+  // historyDepth) and how many it holds. Nothing is ever changed. A take-off costs
+  // the same at any depth: the step taken off is seen through a new top with one
+  // less reach. A push costs the same on average: forgotten steps are let go once
+  // they are as many as those that can be reached, so every historyDepth-th push
+  // past 2 × historyDepth rebuilds the historyDepth steps that can be reached.
   const stackOf = (step, below, reach) => ({step, below, reach, size: (below?.size ?? 0) + 1});
 
   function pushStep(stack, step) {
@@ -67,6 +110,8 @@ var PageApp = (function() {
 
   const setDenominationCount = (denomination, count, pair) =>
       pair.denomination === denomination ? {denomination, count} : pair;
+
+  const countOf = (model, denomination) => model.denominations.find((pair) => pair.denomination === denomination).count;
 
   // A field's text as a count, or null for no reading: an optional sign, then ASCII
   // digits only. Digits fold in doubles in this exact order, so long runs round and
@@ -112,12 +157,11 @@ var PageApp = (function() {
     return intoCount && digits.test(inserted) ? "insert" : "refuse";
   }
 
-  // The engine reports "" for a text it cannot read; with insertions kept to count
-  // texts, that is a lone sign (or an input method's text while it composes).
-  const holdsLoneSign = (field) => field.value === "" && field.validity?.badInput === true;
-
-  // The text a count field holds.
-  const shownText = (field) => (holdsLoneSign(field) ? "-" : field.value);
+  // The text a count field shows. The engine reports "" for a text it cannot
+  // read; with insertions kept to count texts, the one such text that stands in a
+  // field is a lone sign (update takes any other back at once).
+  const unreadable = (field) => field.value === "" && field.validity.badInput;
+  const shownText = (field) => (unreadable(field) ? "-" : field.value);
 
   const wholeTextSelected = (field, shown) => shown !== "" && field.ownerDocument.activeElement === field &&
       String(field.ownerDocument.getSelection()) === shown;
@@ -127,25 +171,30 @@ var PageApp = (function() {
 
   const isPaste = (event) => event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop";
 
-  // The fields where a sign was let in beside digits (insertionOutcome's "sign"),
-  // from its beforeinput to its input event.
-  const signsBesideDigits = new WeakSet();
-
-  // The message for a field's text after an edit. Where the engine reads nothing,
-  // a lone sign (typed first, or left by deleting the digits after it) is passed on
-  // as "-": no count, and the field keeps it. Any other text it cannot read (a
-  // digit that went in before the sign or a sign after a digit, where the page
-  // cannot see the caret, or an input method's letter) is taken back: the count
-  // stays, and the field is emptied for the render to write the count's text (a
-  // text it cannot read would be kept there as the lone sign).
-  function editMessage(field, denomination, event) {
-    const besideDigits = signsBesideDigits.delete(field);
-    if (!holdsLoneSign(field)) return CountChange(denomination, field.value);
-    const leftSign = !besideDigits && (event.inputType?.startsWith("delete") || insertedText(event) === "-");
-    if (leftSign) return CountChange(denomination, "-");
-    field.value = "";
-    return KeepCount;
+  // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
+  // becomes the field's count, and a sign let in beside digits is told to update,
+  // which sees where it landed at the input event. Deletions always leave a count
+  // text or a lone sign.
+  function admitInsertion(event, denomination) {
+    if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
+      return null;
+    const field = event.target;
+    const shown = shownText(field);
+    const inserted = insertedText(event);
+    const outcome =
+        insertionOutcome(shown, inserted, {wholeSelected: wholeTextSelected(field, shown), pasted: isPaste(event)});
+    if (outcome === "sign") return SignBeside(denomination);
+    if (outcome === "insert") return null;
+    event.preventDefault();
+    return outcome === "replace" ? CountChange(denomination, inserted) : null;
   }
+
+  // The message for a field's text after an edit: its count, or, where the engine
+  // reads nothing, whether the edit could have left a lone sign (a deletion, or a
+  // typed "-"); update decides.
+  const editMessage = (field, denomination, event) => unreadable(field) ?
+      TextUnread(denomination, event.inputType?.startsWith("delete") === true || insertedText(event) === "-") :
+      CountChange(denomination, field.value);
 
   // Messages and update
 
@@ -156,11 +205,56 @@ var PageApp = (function() {
   // next digits would go nowhere, so its message (a row's CountChange with "0", or
   // ClearAll) also asks for the focus back in the field it changed.
   const fromButton = (message) => Object.freeze({...message, fromButton: true});
-  const KeepCount = Object.freeze({kind: "KeepCount"});
+  // A field's text that the engine cannot read after an edit; `bySign`: the edit
+  // was a deletion or a typed "-".
+  const TextUnread = (denomination, bySign) => ({kind: "TextUnread", denomination, bySign});
+  // A typed "-" let in beside the digits of the field's count. It changes nothing
+  // the view shows (`unseen`), and is not rendered: a render before the engine
+  // puts the sign in could change the text it goes into.
+  const SignBeside = (denomination) => ({kind: "SignBeside", denomination, unseen: true});
+  // A primary click into a field showing `text`: a field that already has focus
+  // gets no focus event, and a 0 (or a lone sign, which counts 0) still has to be
+  // selected, or the typed digit lands beside it ("30").
+  const ClickField = (denomination, text) => ({kind: "ClickField", denomination, text});
   const Undo = Object.freeze({kind: "Undo"});
   const Redo = Object.freeze({kind: "Redo"});
   const EnterField = (denomination) => ({kind: "EnterField", denomination});
   const LeaveField = (denomination) => ({kind: "LeaveField", denomination});
+
+  // Commands: {port, value}. update yields a list of them, in the order they go out.
+  const noCommands = Object.freeze([]);
+  const selectField = (denomination) => ({port: "selectInput", value: denominationAmount(denomination)});
+  // The focus goes to `denomination`'s field, its text selected: after an undo or
+  // a redo, and after a clear button's click.
+  const focusField = (denomination) => ({port: "focusInput", value: denominationAmount(denomination)});
+
+  const emptyPrompt = "Enter number of notes you have for each denomination.";
+
+  // The value a row's field shows: its count's decimal text or, while the field
+  // holds a lone sign, "": a number field reports "" for a text it cannot read,
+  // and cannot be given one (a "-" written to it would empty it).
+  const fieldValue = (model, {denomination, count}) =>
+      model.editing?.denomination === denomination && model.editing.sign === "alone" ? "" : String(count);
+
+  const lineText = ({denomination, count}) => formatRupee(denominationAmount(denomination) * count);
+
+  const total = (model) =>
+      model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
+
+  // The total's text, or the prompt while there is none: what the result panel shows.
+  const shownTotal = (model) => formatRupee(total(model)) || emptyPrompt;
+
+  // The engine tells screen readers of no change of text in the page, and gives
+  // them neither a number field's value nor, often, its name when it is reached:
+  // the page asks the host to present them. A field reached: its note, its value
+  // and, when the row has one, its line value ("රු1,000: 12, රු12,000").
+  function announceField(model, denomination) {
+    const pair = model.denominations.find((candidate) => candidate.denomination === denomination);
+    const line = lineText(pair);
+    return {port: "announceField", value: denomination.label + ": " + fieldValue(model, pair) + (line && ", " + line)};
+  }
+  // The total, or the prompt, each time it changes.
+  const announceTotal = (model) => ({port: "announceTotal", value: shownTotal(model)});
 
   const sameCounts = (a, b) => a.every((pair, i) => pair.count === b[i].count);
 
@@ -180,26 +274,39 @@ var PageApp = (function() {
     return {
       denominations,
       history: {past: pushStep(past, step), future: null},
-      editing: typing ? {denomination, step} : editing,
+      editing: typing ? {...editing, step} : editing,
     };
   }
 
-  // The focus goes to `denomination`'s field, its text selected: after an undo or
-  // a redo, and after a clear button's click.
-  const focusField = (denomination) => ({port: "focusInput", value: denominationAmount(denomination)});
+  const setCount = (model, denomination, count) => changeCounts(
+      model, model.denominations.map((pair) => setDenominationCount(denomination, count, pair)), denomination);
+
+  // What a typed "-" made of the text in `denomination`'s field, if it is the
+  // field being edited: only there can a sign stand.
+  function showSign(model, denomination, sign) {
+    const editing = model.editing;
+    if (editing === null || editing.denomination !== denomination || editing.sign === sign) return model;
+    return {...model, editing: {...editing, sign}};
+  }
 
   // Takes the latest step off `from` and puts the counts it replaces on `to`;
-  // the focus goes to the field that changed. Typing after it is a new step.
+  // the focus goes to the field that changed. Typing after it is a new step; a
+  // lone sign stays while its field's count is 0.
   function travel(model, from, to) {
     const steps = model.history[from];
-    if (steps === null) return [model, null];
+    if (steps === null) return [model, noCommands];
     const {step} = steps;
     const history = {
       [from]: belowStep(steps),
       [to]: pushStep(model.history[to], {denominations: model.denominations, denomination: step.denomination}),
     };
-    const editing = model.editing && {denomination: model.editing.denomination, step: null};
-    return [{denominations: step.denominations, history, editing}, focusField(step.denomination)];
+    const moved = {denominations: step.denominations, history, editing: model.editing};
+    const editing = model.editing && {
+      denomination: model.editing.denomination,
+      step: null,
+      sign: countOf(moved, model.editing.denomination) === 0 ? model.editing.sign : null,
+    };
+    return [{...moved, editing}, [focusField(step.denomination)]];
   }
 
   // A field left with its typing undone by hand (back to the count it had on
@@ -213,101 +320,73 @@ var PageApp = (function() {
     return {...model, history: unchanged ? {past: belowStep(past), future} : model.history, editing: null};
   }
 
-  // update(message, model) -> [model, command]; a command is null or {port, value}.
-  function update(message, model) {
+  // The rules, message by message: [model, commands].
+  function updateCounter(message, model) {
     switch (message.kind) {
       case "CountChange": {
-        const count = readCount(message.text) ?? 0;
-        const denominations =
-            model.denominations.map((pair) => setDenominationCount(message.denomination, count, pair));
-        const changed = changeCounts(model, denominations, message.denomination);
-        return [changed, message.fromButton ? focusField(message.denomination) : null];
+        const {denomination} = message;
+        const changed = showSign(setCount(model, denomination, readCount(message.text) ?? 0), denomination, null);
+        return [changed, message.fromButton ? [focusField(denomination)] : noCommands];
       }
+      // A lone sign (typed first, or left by deleting the digits after it) stands:
+      // no count, and the field keeps it. Any other text (a digit that went in
+      // before the sign or a sign after a digit, where the page cannot see the
+      // caret, or an input method's letter) is taken back: the count stays, and
+      // the render writes its text over it.
+      case "TextUnread": {
+        const {denomination} = message;
+        const beside = model.editing?.denomination === denomination && model.editing.sign === "beside";
+        if (!message.bySign || beside) return [showSign(model, denomination, null), noCommands];
+        return [showSign(setCount(model, denomination, 0), denomination, "alone"), noCommands];
+      }
+      case "SignBeside":
+        return [showSign(model, message.denomination, "beside"), noCommands];
       case "SelectContent":
-        return [model, {port: "selectInput", value: message.amount}];
+        return [model, [{port: "selectInput", value: message.amount}]];
+      case "ClickField":
+        return [model, message.text === "0" || message.text === "-" ? [selectField(message.denomination)] : noCommands];
       case "ClearAll": {
         const changed = changeCounts(model, initialState.denominations, clearAllField);
-        return [changed, message.fromButton ? focusField(clearAllField) : null];
+        return [changed, message.fromButton ? [focusField(clearAllField)] : noCommands];
       }
-      case "KeepCount":
-        return [model, null];
       case "Undo":
         return travel(model, "past", "future");
       case "Redo":
         return travel(model, "future", "past");
-      case "EnterField":
-        return [{...model, editing: {denomination: message.denomination, step: null}}, null];
+      case "EnterField": {
+        const entered = {...model, editing: {denomination: message.denomination, step: null, sign: null}};
+        return [entered, [announceField(entered, message.denomination)]];
+      }
       case "LeaveField":
-        return [leaveField(model, message.denomination), null];
+        return [leaveField(model, message.denomination), noCommands];
     }
   }
 
-  // Amounts as text
-
-  // Whole units (rounded, a half towards +Infinity): no decimal part.
-  const rupeeLocale = Object.freeze({
-    groupSize: 3,
-    groupSeparator: ",",
-    positive: {prefix: "රු", suffix: ""},
-    negative: {prefix: "රු", suffix: ""},
-    zero: {prefix: "", suffix: ""},
-  });
-
-  // The shortest digits that read back as the amount, padded with zeros to its
-  // magnitude: never exponent form. "Infinity" and "NaN" keep no digits.
-  function integerDigits(amount) {
-    const shortest = String(Math.round(amount));
-    if (amount >= 0 && amount < 1e21) return shortest;  // digits only already
-    const exponent = shortest.indexOf("e+");
-    let digits = "";
-    for (let i = 0, end = exponent < 0 ? shortest.length : exponent; i < end; i++) {
-      const unit = shortest.charCodeAt(i);
-      if (unit >= 0x30 && unit <= 0x39) digits += shortest[i];
-    }
-    return exponent < 0 ? digits : digits.padEnd(Number(shortest.slice(exponent + 2)) + 1, "0");
+  // update(message, model) -> [model, commands]: the rules, and the total told
+  // whenever its text changes.
+  function update(message, model) {
+    const [next, commands] = updateCounter(message, model);
+    if (next.denominations === model.denominations) return [next, commands];
+    const told = announceTotal(next);
+    return told.value === shownTotal(model) ? [next, commands] : [next, [...commands, told]];
   }
-
-  function formatAmount(amount, locale) {
-    const digits = integerDigits(amount);
-    const size = locale.groupSize;
-    let grouped = digits.slice(0, digits.length % size || size);
-    for (let start = grouped.length; start < digits.length; start += size) {
-      grouped += locale.groupSeparator + digits.slice(start, start + size);
-    }
-    const signClass = /[1-9]/.test(digits) ? (amount < 0 ? locale.negative : locale.positive) : locale.zero;
-    return signClass.prefix + grouped + signClass.suffix;
-  }
-
-  const formatRupee = (amount) => (amount < 1 ? "" : formatAmount(amount, rupeeLocale));
 
   // View
 
-  // Virtual nodes are plain data: {tag, props, attrs, on, children} or {text}; props are
-  // element properties, attrs attributes, on maps an event type to event -> message.
-  const h = (tag, {props = {}, attrs = {}, on = {}} = {}, children = []) => ({tag, props, attrs, on, children});
+  // Virtual nodes are data, never changed once built, so one can stand in any
+  // number of trees and places: {tag, props, attrs, on, children, live} or {text};
+  // props are element properties, attrs attributes, on maps an event type to
+  // event -> message (a handler may also cancel the event), and `live` says
+  // whether the subtree holds a live property. The renderer keeps the DOM nodes
+  // in a tree of its own.
+  // Compared with the element's live value, not the last render: a field's text is
+  // rewritten whenever it differs, even when its count did not change.
+  const liveProp = "value";
+  const none = Object.freeze({});
+  const noNodes = Object.freeze([]);
+  const h = (tag, {props = none, attrs = none, on = none} = none, children = noNodes) =>
+      ({tag, props, attrs, on, children, live: props[liveProp] !== undefined || children.some((child) => child.live)});
   const text = (value) => ({text: value});
-
-  const emptyPrompt = "Enter number of notes you have for each denomination.";
-
-  // The note values' texts never change.
-  const noteLabels = new Map(Object.values(noteValues).map((amount) => [amount, formatRupee(amount)]));
-
-  // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
-  // becomes the field's count. Deletions always leave a count text or a lone sign.
-  function admitInsertion(event, denomination) {
-    const field = event.target;
-    signsBesideDigits.delete(field);
-    if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
-      return null;
-    const shown = shownText(field);
-    const inserted = insertedText(event);
-    const outcome =
-        insertionOutcome(shown, inserted, {wholeSelected: wholeTextSelected(field, shown), pasted: isPaste(event)});
-    if (outcome === "sign") signsBesideDigits.add(field);
-    if (outcome === "insert" || outcome === "sign") return null;
-    event.preventDefault();
-    return outcome === "replace" ? CountChange(denomination, inserted) : null;
-  }
 
   // The shortcut a key press makes, "Ctrl+A" or "Ctrl+Shift+Z", or null: Ctrl and a
   // letter, without Alt or Meta, and not while an input method composes. The
@@ -337,118 +416,137 @@ var PageApp = (function() {
     return message;
   }
 
-  function renderDenomination({denomination, count}) {
-    const amount = denominationAmount(denomination);
-    const id = countFieldId(amount);
-    return h("div", {props: {className: "input-group input-group-lg mb-1"}}, [
-      h("label", {props: {className: "input-group-text", htmlFor: id}}, [text(noteLabels.get(amount))]),
+  // What a row holds that never changes: its label, its field's attributes and
+  // handlers (they need only the note), its line value's and clear button's
+  // settings, and the clear button in either state. Built once for every program.
+  const fieldAttrs = Object.freeze({min: "0"});
+  const lineProps = Object.freeze({className: "input-group-text bg"});
+  const rowProps = Object.freeze({className: "input-group input-group-lg mb-1"});
+  const times = Object.freeze(text("×"));
+
+  function rowParts(denomination) {
+    const {amount, fieldId, label} = denomination;
+    const cleared = fromButton(CountChange(denomination, "0"));
+    const clearButton = (disabled) => Object.freeze(
+        h("button", {
+          props: Object.freeze({type: "button", className: "btn btn-outline-light", disabled}),
+          attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear " + label}),
+          on: Object.freeze({click: () => cleared}),
+        },
+          Object.freeze([times])));
+    return Object.freeze({
+      label: Object.freeze(
+          h("label", {props: Object.freeze({className: "input-group-text", htmlFor: fieldId})},
+            Object.freeze([Object.freeze(text(label))]))),
+      on: Object.freeze({
+        beforeinput: (event) => admitInsertion(event, denomination),
+        // While an input method composes, its text is not a count yet: the field
+        // is left alone until the composition ends, and its result is judged then.
+        input: (event) => (event.isComposing ? null : editMessage(event.target, denomination, event)),
+        compositionend: (event) =>
+            editMessage(event.target, denomination, {inputType: "insertFromComposition", data: event.data}),
+        focus: () => SelectContent(amount),
+        focusin: () => EnterField(denomination),
+        focusout: () => LeaveField(denomination),
+        click: (event) => (event.button === 0 ? ClickField(denomination, shownText(event.target)) : null),
+      }),
+      clear: Object.freeze({enabled: clearButton(false), disabled: clearButton(true)}),
+    });
+  }
+  const rowsParts = new Map(notes.map((denomination) => [denomination, rowParts(denomination)]));
+
+  // A counting row; `value` is what its field shows (fieldValue), its count's text
+  // unless given.
+  function renderDenomination({denomination, count}, value = String(count)) {
+    const parts = rowsParts.get(denomination);
+    return h("div", {props: rowProps}, [
+      parts.label,
       h("input", {
         props: {
           type: "number",
-          id,
+          id: denomination.fieldId,
           className: "form-control",
           step: "1",
-          value: String(count),
-          autofocus: denomination === Denomination.FiveThousand
+          value,
+          autofocus: denomination === notes[0],
         },
-        attrs: {min: "0"},
-        on: {
-          beforeinput: (event) => admitInsertion(event, denomination),
-          // While an input method composes, its text is not a count yet: the field
-          // is left alone until the composition ends, and its result is judged then.
-          input: (event) => (event.isComposing ? null : editMessage(event.target, denomination, event)),
-          compositionend: (event) =>
-              editMessage(event.target, denomination, {inputType: "insertFromComposition", data: event.data}),
-          focus: () => SelectContent(amount),
-          focusin: () => EnterField(denomination),
-          focusout: () => LeaveField(denomination),
-          // A click into a field that already has focus raises no focus event: a 0
-          // still has to be selected, or the typed digit lands beside it ("30").
-          click: (event) => (event.button === 0 && count === 0 ? SelectContent(amount) : null),
-        },
+        attrs: fieldAttrs,
+        on: parts.on,
       }),
-      h("div", {props: {className: "input-group-text bg"}}, [text(formatRupee(amount * count))]),
-      h("button", {
-        props: {type: "button", className: "btn btn-outline-light", disabled: count === 0},
-        attrs: {tabindex: "-1", "aria-label": "Clear " + noteLabels.get(amount)},
-        on: {click: () => fromButton(CountChange(denomination, "0"))},
-      },
-        [text("×")]),
+      h("div", {props: lineProps}, [text(lineText({denomination, count}))]),
+      count === 0 ? parts.clear.disabled : parts.clear.enabled,
     ]);
   }
 
+  // A polite live region (a status bar to screen readers) holding the total, or
+  // the prompt. The engine tells them of no change in it, so it is never
+  // announced: update asks the host to speak each new total.
+  const panelAttrs = Object.freeze({role: "status", "aria-live": "polite"});
+  const panelProps = Object.freeze({className: "result rounded-3 text-white"});
+  const clearAllButton = Object.freeze(
+      h("button", {
+        props: Object.freeze({type: "button", className: "btn btn-light"}),
+        attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear all"}),
+        on: Object.freeze({click: () => clearAllByButton}),
+      },
+        Object.freeze([times])));
   const clearAllByButton = fromButton(ClearAll);
+  const emptyPanel = Object.freeze(h(
+      "div", {props: Object.freeze({className: "result rounded-3 text-white empty"}), attrs: panelAttrs},
+      Object.freeze([
+        Object.freeze(h("h1", {props: Object.freeze({title: ""})}, Object.freeze([Object.freeze(text(emptyPrompt))]))),
+        Object.freeze(text("")),
+      ])));
 
   function renderResult(amount) {
     const totalText = formatRupee(amount);
-    const empty = totalText === "";
-    // A polite live region (a status bar to screen readers) holding the total, or
-    // the prompt. The engine tells them of no change in it, so it is never
-    // announced: the start-up script has the host speak each new total.
-    return h(
-        "div", {
-          props: {className: "result rounded-3 text-white" + (empty ? " empty" : "")},
-          attrs: {role: "status", "aria-live": "polite"},
-        },
-        [
-          h("h1", {props: {title: totalText}}, [text(empty ? emptyPrompt : totalText)]),
-          empty ? text("") :
-                  h("button", {
-                    props: {type: "button", className: "btn btn-light"},
-                    attrs: {tabindex: "-1", "aria-label": "Clear all"},
-                    on: {click: () => clearAllByButton},
-                  },
-                    [text("×")]),
-        ]);
+    if (totalText === "") return emptyPanel;
+    return h("div", {props: panelProps, attrs: panelAttrs}, [
+      h("h1", {props: {title: totalText}}, [text(totalText)]),
+      clearAllButton,
+    ]);
   }
 
-  const total = (model) =>
-      model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
-
-  // `rowFor(pair, position)` draws a pair's row; a running program passes one that
-  // keeps the rows it drew.
-  function view(model, rowFor = renderDenomination) {
-    const children = model.denominations.map((pair, position) => rowFor(pair, position));
+  // `rowFor(pair, position, value)` draws a pair's row, its field showing `value`;
+  // a running program passes one that keeps the rows it drew.
+  function view(model, rowFor = (pair, position, value) => renderDenomination(pair, value)) {
+    const children = model.denominations.map((pair, position) => rowFor(pair, position, fieldValue(model, pair)));
     children.push(renderResult(total(model)));
     return h("main", {props: {className: "container"}}, children);
   }
 
   // Pairs are replaced, never changed: a program draws a row again only when its
-  // place holds another pair than the one it drew there last, and the renderer
-  // skips a subtree it has already applied. Only the rows on the page are kept:
-  // rows kept for every pair drawn (the history holds on to old pairs) would cost
-  // the typing about a fifth of its time. The rows hold the program's own elements
-  // once rendered, so each program keeps its own.
+  // place holds another pair, or its field another value, than the ones it drew
+  // there last, and the renderer skips a subtree it has already applied. Only the
+  // rows on the page are kept: rows kept for every pair drawn (the history holds
+  // on to old pairs) would cost the typing about a fifth of its time.
   function viewWithDrawnRows() {
-    const drawn = [];  // by position: {pair, row}
-    function rowFor(pair, position) {
-      if (drawn[position]?.pair !== pair) drawn[position] = {pair, row: renderDenomination(pair)};
-      return drawn[position].row;
+    const drawn = [];  // by position: {pair, value, row}
+    function rowFor(pair, position, value) {
+      const last = drawn[position];
+      if (last?.pair === pair && last.value === value) return last.row;
+      const row = renderDenomination(pair, value);
+      drawn[position] = {pair, value, row};
+      return row;
     }
     return (model) => view(model, rowFor);
   }
 
   // Rendering: bring the DOM in line with a new virtual tree
 
-  // Compared with the element's live value, not the last render: a field's text is
-  // rewritten whenever it differs, even when its count did not change.
-  const liveProp = "value";
   const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
+  const blank = Object.freeze(h(""));
 
-  // Two texts stand although they are not their count's: an input method's text
-  // while it composes, and a lone sign in the focused field (its count is 0 until
-  // the digits come; a "0" written over it would put them after the 0).
-  const keepsLiveText = (el, text, composing) =>
-      el === composing || (text === "0" && holdsLoneSign(el) && el.ownerDocument.activeElement === el);
-
-  // vnode.el ties a virtual node to its DOM node. An element keeps one set of props,
+  // What the renderer drew for a virtual node: {el, kids}, its DOM node and what
+  // it drew for the node's children. An element keeps one set of props,
   // attributes and event types for its life; only their values change.
-  // `composing()` is the element an input method is composing in, if any.
+  // `composing()` is the element an input method is composing in, if any: its
+  // text is the input method's until the composition ends.
   function createRenderer(listener, composing = () => null) {
     const handlers = new WeakMap();  // element -> the `on` record of its latest vnode
 
     function writeLive(el, value) {
-      if (el[liveProp] !== value && !keepsLiveText(el, value, composing())) el[liveProp] = value;
+      if (el[liveProp] !== value && el !== composing()) el[liveProp] = value;
     }
 
     function updateElement(el, previous, next) {
@@ -459,53 +557,77 @@ var PageApp = (function() {
         else if (previous.props[name] !== value)
           el[name] = value;
       }
-      for (const name in next.attrs) {
-        if (previous.attrs[name] !== next.attrs[name]) el.setAttribute(name, next.attrs[name]);
+      if (previous.attrs !== next.attrs) {
+        for (const name in next.attrs) {
+          if (previous.attrs[name] !== next.attrs[name]) el.setAttribute(name, next.attrs[name]);
+        }
       }
-      for (const type in next.on) {
-        if (!(type in previous.on)) el.addEventListener(type, listener);
+      if (previous.on !== next.on) {
+        for (const type in next.on) {
+          if (!(type in previous.on)) el.addEventListener(type, listener);
+        }
+        handlers.set(el, next.on);
       }
-      if (previous.on !== next.on) handlers.set(el, next.on);
     }
 
     // A subtree drawn again: only its live properties can differ.
-    function refreshLive(vnode) {
-      if (vnode.tag === undefined) return;
+    function refreshLive(drawn, vnode) {
+      if (!vnode.live) return;
       const value = vnode.props[liveProp];
-      if (value !== undefined) writeLive(vnode.el, value);
-      for (const child of vnode.children) refreshLive(child);
+      if (value !== undefined) writeLive(drawn.el, value);
+      for (let i = 0; i < vnode.children.length; i++) refreshLive(drawn.kids[i], vnode.children[i]);
     }
 
     // Builds the whole subtree before it is inserted, so autofocus is in place on insertion.
     function create(document, vnode) {
-      if (vnode.tag === undefined) return (vnode.el = document.createTextNode(vnode.text));
-      const el = (vnode.el = document.createElement(vnode.tag));
-      updateElement(el, h(vnode.tag), vnode);
-      for (const child of vnode.children) el.appendChild(create(document, child));
-      return el;
+      if (vnode.tag === undefined) return {el: document.createTextNode(vnode.text), kids: noNodes};
+      const el = document.createElement(vnode.tag);
+      updateElement(el, blank, vnode);
+      const kids = [];
+      for (const child of vnode.children) {
+        const kid = create(document, child);
+        el.appendChild(kid.el);
+        kids.push(kid);
+      }
+      return {el, kids};
     }
 
-    function patch(previous, next) {
-      if (previous === next) return refreshLive(next);
-      const node = previous.el;
-      if (kindOf(previous) !== kindOf(next)) {
-        node.parentNode.replaceChild(create(node.ownerDocument, next), node);
-        return;
+    // Brings `drawn`, drawn for `previous`, in line with `next`; returns what stands for `next`.
+    function patch(drawn, previous, next) {
+      if (previous === next) {
+        refreshLive(drawn, next);
+        return drawn;
       }
-      next.el = node;
+      const node = drawn.el;
+      if (kindOf(previous) !== kindOf(next)) {
+        const created = create(node.ownerDocument, next);
+        node.parentNode.replaceChild(created.el, node);
+        return created;
+      }
       if (next.tag === undefined) {
         if (previous.text !== next.text) node.nodeValue = next.text;
-        return;
+        return drawn;
       }
       updateElement(node, previous, next);
+      const kids = drawn.kids;
       const shared = Math.min(previous.children.length, next.children.length);
-      for (let i = 0; i < shared; i++) patch(previous.children[i], next.children[i]);
-      for (let i = shared; i < next.children.length; i++)
-        node.appendChild(create(node.ownerDocument, next.children[i]));
-      for (let i = shared; i < previous.children.length; i++) node.removeChild(previous.children[i].el);
+      for (let i = 0; i < shared; i++) kids[i] = patch(kids[i], previous.children[i], next.children[i]);
+      for (let i = shared; i < next.children.length; i++) {
+        const kid = create(node.ownerDocument, next.children[i]);
+        node.appendChild(kid.el);
+        kids.push(kid);
+      }
+      for (let i = shared; i < previous.children.length; i++) node.removeChild(kids[i].el);
+      kids.length = next.children.length;
+      return drawn;
     }
 
-    return {patch, handlerFor: (event) => handlers.get(event.currentTarget)[event.type]};
+    // `root` is taken over as drawn for `tree`: an element with those props and no children.
+    return {
+      take: (root) => ({el: root, kids: []}),
+      patch,
+      handlerFor: (event) => handlers.get(event.currentTarget)[event.type],
+    };
   }
 
   // Runtime: one loop of messages, renders and port deliveries
@@ -514,27 +636,36 @@ var PageApp = (function() {
   // A message from an `input`, `beforeinput` or `compositionend` event renders at once
   // (an `input` event stops at the field); other events render at the next animation
   // frame, coalesced into one render.
-  // Port values wait, in order, for a zero-delay timer started here; later ones each go
-  // out on a zero-delay timer, after the engine has finished the event (a selection
-  // made during an autofocus focus event, or during a click's mouse events, is undone
-  // by the engine's own caret placement). A value on a port of `afterDraw` sent while
-  // a render waits for the frame waits for that render too, and the values after it
-  // with it: a field's text selected before its new count is drawn would lose the
-  // selection to the render.
+  // Port values wait, in order, for a zero-delay timer started here. Later ones
+  // go out by their port's kind:
+  // - `atOnce` ports: as update sends them.
+  // - `settled` ports: once the state they were sent with is drawn, after the event
+  //   that drew it (a microtask, as the engine tells of a change in the page): the
+  //   latest value sent meanwhile, and only when it is not the one told last.
+  // - any other port: each on a zero-delay timer, after the engine has finished the
+  //   event (a selection made during an autofocus focus event, or during a click's
+  //   mouse events, is undone by the engine's own caret placement). A value on a
+  //   port of `afterDraw` sent while a render waits for the frame waits for that
+  //   render too, and the values after it with it: a field's text selected before
+  //   its new count is drawn would lose the selection to the render.
   // What the user types is shown as its count before the event returns.
   // `documentOn` maps an event type to event -> message (or null) for the events of
   // the whole document; their messages render at once.
   const immediateEvents = new Set(["input", "beforeinput", "compositionend"]);
 
-  function start({node, init, update, view, portNames, afterDraw = [], documentOn = {}}) {
+  function start({node, init, update, view, portNames, afterDraw = [], atOnce = [], settled = [], documentOn = {}}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
-    let [model, initialCommand] = init();
-    let tree = {...h(node.nodeName.toLowerCase(), {props: {className: node.className}}), el: node};
+    let [model, initialCommands] = init();
+    let tree = h(node.nodeName.toLowerCase(), {props: {className: node.className}});
     let frameRequested = false;
     let renderDue = false;  // a message's render waits for the frame
     let portsOpen = false;
-    const waiting = [];  // {command, drawn}: drawn once the render due when it was sent has run
+    let renders = 0;
+    const waiting = [];  // {command, drawnBy}: drawn once `drawnBy` renders have run
     let heldForDraw = false;
+    const unsettled = new Map();  // settled port -> the latest value not told yet
+    const told = new Map();       // settled port -> the value told last
+    let settling = false;
 
     // The field an input method composes in: the renderer leaves its text alone.
     let composing = null;
@@ -547,6 +678,7 @@ var PageApp = (function() {
       if (event.type === "input") event.stopPropagation();
       if (message !== null) dispatch(message, immediateEvents.has(event.type));
     }, () => composing);
+    let drawn = renderer.take(node);
 
     for (const [type, handler] of Object.entries(documentOn)) {
       node.ownerDocument.addEventListener(type, (event) => {
@@ -557,14 +689,15 @@ var PageApp = (function() {
 
     function render() {
       const next = view(model);
-      renderer.patch(tree, next);
+      drawn = renderer.patch(drawn, tree, next);
       tree = next;
       renderDue = false;
-      for (const value of waiting) value.drawn = true;
+      renders++;
       if (heldForDraw) {
         heldForDraw = false;
         setTimeout(deliverWaiting, 0);
       }
+      settleSoon();
     }
 
     function requestRender() {
@@ -577,37 +710,61 @@ var PageApp = (function() {
     }
 
     function deliver({port, value}) {
+      if (settled.includes(port)) told.set(port, value);
       for (const callback of subscribers.get(port)) callback(value);
     }
 
     // Values sent while these go out wait for a timer of their own.
     function deliverWaiting() {
-      const held = waiting.findIndex((value) => !value.drawn);
+      const held = waiting.findIndex((value) => value.drawnBy > renders);
       const ready = waiting.splice(0, held < 0 ? waiting.length : held);
       heldForDraw = waiting.length > 0;
       for (const {command} of ready) deliver(command);
     }
 
+    function settleSoon() {
+      if (settling || unsettled.size === 0) return;
+      settling = true;
+      queueMicrotask(() => {
+        settling = false;
+        const values = [...unsettled];
+        unsettled.clear();
+        for (const [port, value] of values)
+          if (told.get(port) !== value) deliver({port, value});
+      });
+    }
+
     function send(command) {
-      if (command === null) return;
-      waiting.push({command, drawn: !(renderDue && afterDraw.includes(command.port))});
+      if (portsOpen && atOnce.includes(command.port)) return deliver(command);
+      if (portsOpen && settled.includes(command.port)) {
+        unsettled.set(command.port, command.value);
+        if (!renderDue) settleSoon();
+        return;
+      }
+      waiting.push({command, drawnBy: renderDue && afterDraw.includes(command.port) ? renders + 1 : 0});
       if (portsOpen) setTimeout(deliverWaiting, 0);
     }
 
+    // A message that leaves the model as it was has nothing new to draw, but for
+    // an edit's (the field's text may differ from its count); nor has one that
+    // says it changes nothing the view shows.
     function dispatch(message, immediate) {
-      let command;
-      [model, command] = update(message, model);
-      if (immediate) {
+      const [next, commands] = update(message, model);
+      const changed = next !== model;
+      model = next;
+      if (message.unseen === true) {
+        // nothing to draw
+      } else if (immediate) {
         render();
-      } else {
+      } else if (changed) {
         renderDue = true;
         requestRender();
       }
-      send(command);
+      for (const command of commands) send(command);
     }
 
     render();
-    send(initialCommand);
+    for (const command of initialCommands) send(command);
     setTimeout(() => {
       portsOpen = true;
       deliverWaiting();
@@ -619,15 +776,17 @@ var PageApp = (function() {
   }
 
   const Main = {
-    countFieldId,
+    notes,
     shortcutOf,
     init: ({node}) => start({
       node,
-      init: () => [initialState, null],
+      init: () => [initialState, [announceTotal(initialState)]],
       update,
       view: viewWithDrawnRows(),
-      portNames: ["selectInput", "focusInput"],
+      portNames: ["selectInput", "focusInput", "announceField", "announceTotal"],
       afterDraw: ["focusInput"],
+      atOnce: ["announceField"],
+      settled: ["announceTotal"],
       documentOn: {keydown: historyKey, beforeinput: historyCommand},
     }),
   };
@@ -635,6 +794,7 @@ var PageApp = (function() {
   if (typeof module === "object" && module !== null && module.exports) {
     module.exports = {
       PageApp : {Main},
+              notes,
               Denomination,
               denominationAmount,
               initialState,
@@ -645,7 +805,9 @@ var PageApp = (function() {
               SelectContent,
               ClearAll,
               fromButton,
-              KeepCount,
+              TextUnread,
+              SignBeside,
+              ClickField,
               Undo,
               Redo,
               EnterField,

@@ -1,13 +1,15 @@
 // Starts the counter in the page's main element, selects a field's text or moves
-// the focus to it when the counter asks, keeps the keyboard among the count fields,
-// keeps the page from being selected like a document, and hands footer links to
-// the host to open in the browser.
+// the focus to it when the counter asks, carries the counter's announcements to
+// the host, keeps the keyboard among the count fields, keeps the page from being
+// selected like a document, and hands footer links to the host to open in the
+// browser.
 (function() {
 "use strict";
 
 const app = document.getElementById("app");
 const counter = PageApp.Main.init({node: app});
-const countField = (amount) => document.getElementById(PageApp.Main.countFieldId(amount));
+const fieldIds = new Map(PageApp.Main.notes.map((note) => [note.amount, note.fieldId]));
+const countField = (amount) => document.getElementById(fieldIds.get(amount));
 
 // A field's text is selected while the field still has the focus: select()
 // focuses its field, and would take the focus back from where the user has moved
@@ -24,7 +26,7 @@ counter.ports.focusInput.subscribe((amount) => {
   field.select();
 });
 
-const countFields = () => [...app.querySelectorAll("input")];
+const countFields = () => PageApp.Main.notes.map((note) => document.getElementById(note.fieldId));
 
 // Tab moves only among the six count fields: from the last it comes round to the
 // first, and Shift+Tab from the first to the last, instead of leaving the page.
@@ -63,7 +65,7 @@ document.addEventListener("keydown", (event) => {
 // starts only in it or in a field (a drag begun over the rest of the page would
 // carry one into the total), and a double-click takes it whole, its "," and
 // prefix included.
-const total = () => app.lastChild.firstChild;
+const total = () => app.querySelector("h1");
 document.addEventListener("selectstart", (event) => {
   const element = event.target.nodeName === "#text" ? event.target.parentNode : event.target;
   if (element.nodeName !== "INPUT" && element !== total()) event.preventDefault();
@@ -95,32 +97,8 @@ for (const link of document.querySelectorAll(".external-link")) {
   });
 }
 
-// The engine tells screen readers of no change of text in the page, and gives
-// them neither a number field's value nor, often, its name when it is reached:
-// the host presents them.
-
-// The field reached (by Tab, Shift+Tab, a click, or at start): its note, its
-// count and, when the row has one, its line value ("රු1,000: 12, රු12,000").
-function tellField(field) {
-  const row = field.parentNode;
-  const line = row.querySelector(".bg").textContent;
-  invokeHost(
-      "announce_field", {text: row.querySelector("label").textContent + ": " + field.value + (line && ", " + line)});
-}
-app.addEventListener("focusin", (event) => {
-  if (event.target.nodeName === "INPUT") tellField(event.target);
-});
-if (document.activeElement.nodeName === "INPUT" && document.activeElement.parentNode.parentNode === app)
-  tellField(document.activeElement);
-
-// The total, or the prompt, each time it changes.
-let toldTotal = null;
-function tellTotal() {
-  const text = app.querySelector("h1").textContent;
-  if (text === toldTotal) return;
-  toldTotal = text;
-  invokeHost("announce_total", {text});
-}
-tellTotal();
-new MutationObserver(tellTotal).observe(app, {subtree: true, childList: true, characterData: true});
+// What the counter asks the host to present to screen readers: the field
+// reached, and the total (or the prompt) each time it changes.
+counter.ports.announceField.subscribe((text) => invokeHost("announce_field", {text}));
+counter.ports.announceTotal.subscribe((text) => invokeHost("announce_total", {text}));
 })();
