@@ -198,13 +198,14 @@ export async function visibleWindowsOf(display, pid) {
 /// processes inherit it, so the test can see when all of the run has ended.
 export const MARK = "ZEVRIN_E2E_RUN";
 
-/// The live processes whose environment holds MARK=`value`: [{ pid, program }].
+/// The live processes whose environment holds MARK=`value`: [{ pid, program, args }].
 export function processesOfRun(value) {
   const entry = `${MARK}=${value}`;
   return readdirSync("/proc").filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
     try {
       if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
-      return [{pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0]}];
+      const [program, ...args] = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").slice(0, -1);
+      return [{pid: +pid, program, args}];
     } catch {
       return [];  // ended meanwhile
     }
@@ -303,12 +304,14 @@ export function fakeLaunchers(names = ["xdg-open"]) {
 /// With `connect` false the inspector is served but not asked until the test calls `connect()`.
 /// A variable that `env` sets to null is left out of the program's environment.
 /// `started`, if given, is called with the RunningApp as soon as the process exists.
+/// With `input` true its standard input is a pipe (`app.child.stdin`), else /dev/null.
 /// Unless `env` names DBUS_SESSION_BUS_ADDRESS, each run gets a session bus of its
 /// own, ended with it: two programs running side by side are two sessions, each
 /// with its own instance; a test of one session passes one bus to both. That bus
 /// starts no services, the accessibility bus among them, so no run finds another's.
 export async function launch(
-    display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started} = {}) {
+    display,
+    {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
   const port = await freePort();
   const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
   const environment = {
@@ -321,7 +324,7 @@ export async function launch(
   };
   for (const [name, value] of Object.entries(environment))
     if (value === null) delete environment[name];
-  const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
+  const child = spawn(program, args, {env: environment, cwd, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"]});
   // A program that cannot be started raises "error" and never "exit": its bus
   // must end all the same, or it keeps the test file from ever ending.
   if (bus)

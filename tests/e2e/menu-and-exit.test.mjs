@@ -196,6 +196,37 @@ describe("a failed start", () => {
     await nothingLeftOf(runId);
   });
 
+  test("no engine process starts before the setup hook has succeeded", {timeout: 60000}, async () => {
+    const runId = randomUUID();
+    const app = await launch(display.display, {
+      program: toolPath("failing_setup"),
+      args: ["--hold"],
+      inspect: false,
+      input: true,
+      env: {[MARK]: runId},
+    });
+    try {
+      await waitFor(
+          () => app.stdout === "setting up\n" || app.child.exitCode !== null, {what: "the setup hook to run"});
+      // The window exists; no web, network or D-Bus proxy process, and no
+      // bubblewrap but the sandbox's check (around /bin/true), which may still run.
+      assert.ok((await allWindows(display.display, app.child.pid)).length > 0, "the window exists while the hook runs");
+      const engine = processesOfRun(runId).filter(({program, args}) => args.at(-1) !== "/bin/true");
+      assert.deepEqual(engine.map(({program}) => program.split("/").pop()), ["failing_setup"]);
+      app.child.stdin.end("fail\n");
+      assert.deepEqual(await app.exit({timeout: 60000}), {code: null, signal: "SIGABRT"});
+      assert.deepEqual(lines(app.stderr), [
+        "Failed to setup app: error encountered during setup hook: the menu could not be built",
+      ]);
+      await waitFor(async () => (await allWindows(display.display, app.child.pid)).length === 0, {
+        what: "the windows of the failed start to go",
+      });
+      await nothingLeftOf(runId);
+    } finally {
+      app.kill();
+    }
+  });
+
   test("Quit with no event loop running ends the process at once with status 0", {timeout: 60000}, async () => {
     const app = await launch(display.display, {program: toolPath("quit_before_loop"), inspect: false});
     assert.deepEqual(await app.exit({timeout: 60000}), {code: 0, signal: null});
