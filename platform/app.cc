@@ -6,6 +6,7 @@
 #include "platform/app_registration.h"
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
+#include "platform/run_end.h"
 #include "platform/run_folder.h"
 #include "platform/web_context.h"
 
@@ -139,6 +140,7 @@ void App::run() {
       },
       this, nullptr);
 
+  endRunOnSignals();
   impl_->loopRunning = true;
   g_main_loop_run(impl_->loop.get());
   impl_->loopRunning = false;

@@ -1,7 +1,10 @@
 #include "platform/run_end.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <vector>
+
+#include <glib-unix.h>
 
 namespace platform {
 namespace {
@@ -27,6 +30,20 @@ void endRun() {
     pending.pop_back();
     step();
   }
+}
+
+void endRunOnSignals() {
+  for (int signal : {SIGHUP, SIGINT, SIGTERM})
+    g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          const int received = GPOINTER_TO_INT(data);
+          endRun();
+          std::signal(received, SIG_DFL);
+          std::raise(received);
+          return G_SOURCE_REMOVE;
+        },
+        GINT_TO_POINTER(signal));
 }
 
 }  // namespace platform

@@ -35,6 +35,11 @@ const quits = [
   ["the window's close button", (app) => app.close()],
 ];
 
+// Signals that end programs: a closed terminal, Ctrl+C, a logout. The run still
+// ends by the signal, as a program that handles none does.
+for (const signal of ["SIGHUP", "SIGINT", "SIGTERM"])
+  quits.push([signal, (app) => (app.child.kill(signal), {code: null, signal})]);
+
 describe("a run of zevrin", () => {
   let display, launchers;
   before(async () => {
@@ -49,7 +54,7 @@ describe("a run of zevrin", () => {
   for (const runtimeSet of [true, false])
     for (const [how, quit] of quits) {
       const session = runtimeSet ? "with XDG_RUNTIME_DIR" : "without XDG_RUNTIME_DIR";
-      test(`${session}, quit with ${how}: the home as it was, nothing of the run left`, async () => {
+      test(`${session}, ended by ${how}: the home as it was, nothing of the run left`, async () => {
         const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
         writeFileSync(join(home, "notes.txt"), "the user's own\n");
         // The temporary folder, where a run without a runtime folder makes its own.
@@ -90,8 +95,8 @@ describe("a run of zevrin", () => {
             assert.equal(opened.env.XDG_RUNTIME_DIR, runtime ?? undefined);
             assert.equal(opened.env.MESA_SHADER_CACHE_DISABLE, undefined);
             assert.equal(opened.env.HOME, home);
-            await quit(app);
-            assert.deepEqual(await app.exit(), {code: 0, signal: null});
+            const ending = await quit(app);
+            assert.deepEqual(await app.exit(), ending ?? {code: 0, signal: null});
             assert.equal(app.stderr, "");
           } finally {
             app.kill();
