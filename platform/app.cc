@@ -6,6 +6,8 @@
 #include "platform/app_registration.h"
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
+#include "platform/run_end.h"
+#include "platform/run_folder.h"
 #include "platform/web_context.h"
 
 namespace platform {
@@ -19,12 +21,23 @@ bool isRemote(const App::Impl& impl) {
 
 // A later start asks this instance to come back to the user.
 void onActivate(GApplication*, gpointer data) {
-  for (auto& window : static_cast<App::Impl*>(data)->windows) window->showing->present();
+  for (auto& window : static_cast<App::Impl*>(data)->windows)
+    if (window->showing) window->showing->present();
 }
 
 }  // namespace
 
-Builder::Builder() : bridgeKey_(makeBridgeKey()) {
+namespace {
+
+// The builder's first act: nothing may read the user's folders before.
+std::string prepareRunThenMakeBridgeKey() {
+  prepareRunFolders();
+  return makeBridgeKey();
+}
+
+}  // namespace
+
+Builder::Builder() : bridgeKey_(prepareRunThenMakeBridgeKey()) {
   setup_ = [](App&) { return std::optional<std::string>(); };
   commandHandler_ = [](App&, PageCommand&) { return false; };
 }
@@ -106,7 +119,10 @@ void App::run() {
     cleanupAndExit(0);
   }
   // The loop reports ready from its first turn: windows are created and the
-  // setup hook runs there, before any user event is handled.
+  // setup hook runs there, before any user event is handled. The web views
+  // and their pages come only once the hook has succeeded, so that no process
+  // of the engine (network, web, bubblewrap, D-Bus proxy) exists yet when a
+  // failed start aborts.
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
@@ -119,10 +135,12 @@ void App::run() {
         if (hook) {
           if (auto error = hook(app)) failSetup("error encountered during setup hook: " + *error);
         }
+        for (auto& window : impl.windows) openPage(*window);
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
 
+  endRunOnSignals();
   impl_->loopRunning = true;
   g_main_loop_run(impl_->loop.get());
   impl_->loopRunning = false;

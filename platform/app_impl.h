@@ -34,8 +34,11 @@ struct WindowHandle {
 
   App::Impl* impl;
   std::string label;
+  /// What the window was made from: the application's settings, which outlive it.
+  const WindowSettings* settings = nullptr;
   GObjectPtr<GtkWindow> window;
   GtkBox* box = nullptr;  // owned by the window
+  /// Null until openPage, as are the announcer and the showing.
   GObjectPtr<WebKitWebView> webView;
   /// Declared after the window and the view, whose widgets the members below
   /// use, so that they go first.
@@ -67,8 +70,13 @@ struct App::Impl {
   std::vector<MenuListener> menuListeners;
 };
 
-/// Creates a window and its web view from `settings` and loads its start URL.
+/// Creates a window from `settings`, with its menu bar's place and no web view yet.
 WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings);
+
+/// Gives the window its web view, in a web context of its own, and loads its
+/// start page. Called once setup has succeeded: the engine's processes start
+/// with the context and the load, and none may outlive a failed start.
+void openPage(WindowHandle& window);
 
 /// Puts the bridge, the link handling of services and their page scripts into
 /// `manager`, and routes the page's calls to the application.

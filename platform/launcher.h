@@ -31,7 +31,8 @@ std::string launcherSearchPath(const char* path);
 
 /// Starts `candidate` detached, without a shell: the name is searched in
 /// launcherSearchPath(PATH) as execvp does, and the program gets that PATH in
-/// the host's environment; standard input, output and error are /dev/null; the
+/// the user's environment (run_environment.h: without what the platform set
+/// for its own run); standard input, output and error are /dev/null; the
 /// program runs in a session of its own as a grandchild that is not the
 /// caller's child (the intermediate child exits at once and is the only
 /// process waited for). Returns nothing once the program has been executed, or

@@ -12,6 +12,7 @@
 #include <glib.h>
 
 #include "platform/gobject_ptr.h"
+#include "platform/run_environment.h"
 
 namespace platform {
 namespace {
@@ -79,9 +80,10 @@ std::optional<std::string> startDetachedWithSession(const Candidate& candidate, 
   // grandchild right before exec; GLib's pipe cannot carry its failure, hence
   // the report pipe above. Standard input is /dev/null unless
   // G_SPAWN_CHILD_INHERITS_STDIN is given; GLib 2.74 can also say so.
-  // GLib searches the PATH of the environment it is given; with PATH unset it
-  // would fall back to a list that ends in the current folder.
-  GStrvPtr environment(g_get_environ());
+  // The program gets the user's environment, without what the platform set for
+  // its own run. GLib searches the PATH of the environment it is given; with
+  // PATH unset it would fall back to a list that ends in the current folder.
+  GStrvPtr environment = userEnvironment();
   environment.reset(
       g_environ_setenv(environment.release(), "PATH", launcherSearchPath(g_getenv("PATH")).c_str(), TRUE));
   unsigned flagBits = G_SPAWN_SEARCH_PATH_FROM_ENVP | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL;

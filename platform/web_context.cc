@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/bubblewrap_check.h"
+#include "platform/run_end.h"
 #include "platform/session_bus_address.h"
 
 namespace platform {
@@ -27,9 +28,10 @@ void forgetGoneSessionBus() {
 }
 
 // The check's run, from its start to the first web context's wait for it.
+// Never destroyed: the run's end may wait for it after static objects are gone.
 std::optional<BubblewrapCheck>& startedCheck() {
-  static std::optional<BubblewrapCheck> check;
-  return check;
+  static auto* check = new std::optional<BubblewrapCheck>();
+  return *check;
 }
 
 bool sandboxCanRun() {
@@ -49,10 +51,21 @@ bool sandboxCanRun() {
   return canRun;
 }
 
+/// A run that ends before its first context (a failed start, a second start)
+/// waits for the check's bubblewrap, so that it leaves no process behind; what
+/// bubblewrap wrote is dropped.
+void endUnansweredCheck() {
+  std::optional<BubblewrapCheck>& started = startedCheck();
+  if (started) finishBubblewrapCheck(*started);
+  started.reset();
+}
+
 }  // namespace
 
 void startSandboxCheck() {
-  if (!startedCheck()) startedCheck() = startBubblewrapCheck(kEngineBubblewrap);
+  if (startedCheck()) return;
+  startedCheck() = startBubblewrapCheck(kEngineBubblewrap);
+  atRunEnd(endUnansweredCheck);
 }
 
 GObjectPtr<WebKitWebContext> newWebContext() {

@@ -24,7 +24,8 @@ GObjectPtr<WebKitWebContext> newWebContext();
 /// Starts the first context's check of bubblewrap early, so that it runs while
 /// the rest of the start goes on (the display opened, the session bus asked);
 /// the first newWebContext waits for its answer. Once per process, on the main
-/// thread; without it, the first newWebContext runs the check itself.
+/// thread; without it, the first newWebContext runs the check itself. A run
+/// that ends before that waits for the check as it ends (run_end.h).
 void startSandboxCheck();
 
 }  // namespace platform

@@ -46,6 +46,7 @@ WindowHandle::~WindowHandle() {
 WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   auto handle = std::make_unique<WindowHandle>(impl);
   handle->label = settings.label;
+  handle->settings = &settings;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   handle->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(window));
@@ -69,7 +70,21 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));
+  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
 
+  impl.windows.push_back(std::move(handle));
+  WindowHandle& created = *impl.windows.back();
+  // A menu set before this window existed shows here too.
+  if (impl.appMenu) showMenuBar(created, *impl.appMenu);
+  return created;
+}
+
+void openPage(WindowHandle& handle) {
+  App::Impl& impl = *handle.impl;
+  const WindowSettings& settings = *handle.settings;
+  GtkWindow* gtkWindow = handle.window.get();
+
+  // Making the context starts the engine's network process.
   auto context = newWebContext();
   auto manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const ContentSource& content = impl.bundle.content;
@@ -79,40 +94,33 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
 
   auto* webView = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", manager.get(), nullptr));
-  handle->webView = GObjectPtr<WebKitWebView>::retain(webView);
+  handle.webView = GObjectPtr<WebKitWebView>::retain(webView);
   WebKitSettings* webSettings = webkit_web_view_get_settings(webView);
   webkit_settings_set_enable_developer_extras(webSettings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings, FALSE);
   // GL compositing costs memory, start-up and on some drivers blank windows (README has the figures).
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  guardWebView(*handle, context.get(), origin + "/" + settings.url, settings.contextMenuItems);
+  guardWebView(handle, context.get(), origin + "/" + settings.url, settings.contextMenuItems);
   // The page's height is not the window's: the view takes the room it is given.
   GtkWidget* viewRoom = viewRoomNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
-  handle->showing = std::make_unique<WindowShowing>(gtkWindow, webView, viewRoom);
+  handle.showing = std::make_unique<WindowShowing>(gtkWindow, webView, viewRoom);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), viewRoom);
-  handle->announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
-  gtk_box_pack_end(handle->box, overlay, TRUE, TRUE, 0);
+  handle.announcer = std::make_unique<StatusAnnouncer>(gtkWindow, GTK_OVERLAY(overlay));
+  gtk_box_pack_end(handle.box, overlay, TRUE, TRUE, 0);
   // Once the view exists, which the text scale can zoom.
-  followTextScale(*handle, settings.width, settings.height, !settings.resizable);
+  followTextScale(handle, settings.width, settings.height, !settings.resizable);
 
-  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), &impl);
-  loadStartPage(*handle);
-  gtk_widget_show_all(GTK_WIDGET(handle->box));
-  if (settings.visible) handle->showing->showWhenLoaded();
+  loadStartPage(handle);
+  gtk_widget_show_all(GTK_WIDGET(handle.box));
+  if (settings.visible) handle.showing->showWhenLoaded();
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
   // The view's own accessible stands only between the window and the page's
   // document, and has no state: given the focus as the window opens, a screen
   // reader would name it as an unnamed, unavailable stop ("grayed").
   atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(webView)), ATK_ROLE_REDUNDANT_OBJECT);
-
-  impl.windows.push_back(std::move(handle));
-  WindowHandle& created = *impl.windows.back();
-  // A menu set before this window existed shows here too.
-  if (impl.appMenu) showMenuBar(created, *impl.appMenu);
-  return created;
 }
 
 }  // namespace platform

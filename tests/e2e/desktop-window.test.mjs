@@ -5,13 +5,13 @@
 // menus that show are read from GTK's accessibility tree.
 
 import assert from "node:assert/strict";
-import {mkdtempSync, readdirSync, rmSync} from "node:fs";
+import {mkdtempSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
-import {launch, MARK, nothingLeftOf, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
+import {filesUnder, launch, MARK, nothingLeftOf, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
 
 // Nothing that puts into a count field what no count holds: no Insert Emoji, no
 // Insert Unicode Control Character.
@@ -24,14 +24,6 @@ before(async () => {
 after(async () => {
   await display?.stop();
 });
-
-/// Every file under `folder`, as paths relative to it.
-function filesUnder(folder, prefix = "") {
-  return readdirSync(join(folder, prefix), {withFileTypes: true})
-      .flatMap(
-          (entry) => entry.isDirectory() ? filesUnder(folder, join(prefix, entry.name)) : [join(prefix, entry.name)],
-      );
-}
 
 describe("right-click menus", () => {
   let bus, app;
@@ -147,9 +139,7 @@ describe("downloads", () => {
       assert.deepEqual(await app.exit(), {code: 0, signal: null});
       // Whatever any process of the run might have written is written by now.
       await nothingLeftOf(mark);
-      // The desktop's shared caches are the desktop's, not a download.
-      const shared = /^cache\/(mesa_shader_cache|dconf|fontconfig)\//;
-      assert.deepEqual(filesUnder(home).filter((file) => !shared.test(file)), []);
+      assert.deepEqual(filesUnder(home), []);
     } finally {
       rmSync(home, {recursive: true, force: true});
       rmSync(runtime, {recursive: true, force: true});

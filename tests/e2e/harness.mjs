@@ -4,10 +4,11 @@
 
 import assert from "node:assert/strict";
 import {execFile, spawn} from "node:child_process";
+import {randomUUID} from "node:crypto";
 import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
-import {dirname, join} from "node:path";
+import {dirname, join, relative} from "node:path";
 import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
 import {promisify} from "node:util";
@@ -198,13 +199,18 @@ export async function visibleWindowsOf(display, pid) {
 /// processes inherit it, so the test can see when all of the run has ended.
 export const MARK = "ZEVRIN_E2E_RUN";
 
-/// The live processes whose environment holds MARK=`value`: [{ pid, program }].
+/// The live processes whose environment holds MARK=`value`: [{ pid, program, args }].
 export function processesOfRun(value) {
-  const entry = `${MARK}=${value}`;
+  return processesWith(`${MARK}=${value}`);
+}
+
+/// The live processes whose environment holds `entry` ("NAME=value").
+function processesWith(entry) {
   return readdirSync("/proc").filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
     try {
       if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
-      return [{pid: +pid, program: readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0]}];
+      const [program, ...args] = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").slice(0, -1);
+      return [{pid: +pid, program, args}];
     } catch {
       return [];  // ended meanwhile
     }
@@ -264,19 +270,27 @@ export function fakeLaunchers(names = ["xdg-open"]) {
     writeFileSync(
         script,
         `#!/bin/sh\nout="${log}.$$"\n{ printf '%s\\n' "${
-            name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\n/bin/mv "$out.tmp" "$out"\n`,
+            name}"; for a in "$@"; do printf '%s\\0' "$a"; done; } > "$out.tmp"\n/usr/bin/env -0 > "$out.env"\n` +
+            `/bin/mv "$out.tmp" "$out"\n`,
     );
     chmodSync(script, 0o755);
   }
   return {
     folder,
-    async runs() {
-      return readdirSync(folder).filter((file) => file.startsWith("log.") && !file.endsWith(".tmp")).map((file) => {
+    /// Each run's program and arguments; `withEnvironment` adds the environment it was started with.
+    async runs({withEnvironment = false} = {}) {
+      return readdirSync(folder).filter((file) => /^log\.\d+$/.test(file)).map((file) => {
         const text = readFileSync(join(folder, file), "utf8");
         const newline = text.indexOf("\n");
         const args = text.slice(newline + 1).split("\0");
         args.pop();
-        return {program: text.slice(0, newline), args};
+        const run = {program: text.slice(0, newline), args};
+        if (withEnvironment) {
+          const entries = readFileSync(join(folder, `${file}.env`), "utf8").split("\0").filter(Boolean);
+          run.env = Object.fromEntries(
+              entries.map((entry) => [entry.slice(0, entry.indexOf("=")), entry.slice(entry.indexOf("=") + 1)]));
+        }
+        return run;
       });
     },
     /// Resolves once no launcher of this folder runs: every run started so far has
@@ -299,20 +313,79 @@ export function fakeLaunchers(names = ["xdg-open"]) {
   };
 }
 
+/// A variable that marks every process of one launch, for the harness alone:
+/// a test's MARK may be shared with programs the test starts beside the run.
+const LAUNCH = "ZEVRIN_E2E_LAUNCH";
+
+/// Every file and folder under `folder`, as sorted paths relative to it (folders end in "/").
+export function filesUnder(folder) {
+  try {
+    return readdirSync(folder, {recursive: true, withFileTypes: true})
+        .map(
+            (entry) =>
+                join(relative(folder, entry.path ?? entry.parentPath), entry.name) + (entry.isDirectory() ? "/" : ""))
+        .sort();
+  } catch (error) {
+    if (error.code === "ENOENT") return null;
+    throw error;
+  }
+}
+
+/// What every launch's HOME held after the run, where it was not what it held before: checked once
+/// the run's every process has ended, and all of them again as the test file ends.
+const homeChecks = [];
+after(async () => {
+  const failures = (await Promise.all(homeChecks)).filter(Boolean);
+  assert.deepEqual(failures, [], "every run leaves its HOME as it was");
+});
+
+/// Resolves once the process and every process it started have ended, with
+/// nothing when `home` then holds what it held as the run began, else what
+/// differs; a HOME the harness made is then removed.
+async function checkHome(child, launchId, home, before, own) {
+  // A program that cannot be started raises "error" and never "close".
+  await new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    child.once("close", resolve);
+    child.once("error", resolve);
+  });
+  try {
+    await waitFor(() => processesWith(`${LAUNCH}=${launchId}`).length === 0, {
+      what: "the run's processes to end",
+      timeout: 30000,
+    });
+    const now = filesUnder(home);
+    return JSON.stringify(now) === JSON.stringify(before) ? null : {home, before, after: now};
+  } catch (error) {
+    return {home, error: error.message};
+  } finally {
+    if (own) rmSync(home, {recursive: true, force: true});
+  }
+}
+
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
 /// With `connect` false the inspector is served but not asked until the test calls `connect()`.
 /// A variable that `env` sets to null is left out of the program's environment.
 /// `started`, if given, is called with the RunningApp as soon as the process exists.
+/// With `input` true its standard input is a pipe (`app.child.stdin`), else /dev/null.
 /// Unless `env` names DBUS_SESSION_BUS_ADDRESS, each run gets a session bus of its
 /// own, ended with it: two programs running side by side are two sessions, each
 /// with its own instance; a test of one session passes one bus to both. That bus
 /// starts no services, the accessibility bus among them, so no run finds another's.
+/// Unless `env` names HOME, each run gets a HOME of its own, a fresh empty folder;
+/// either way, once the run has ended (`exit` waits for it), HOME must hold what it held
+/// as the run began.
 export async function launch(
-    display, {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started} = {}) {
+    display,
+    {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
   const port = await freePort();
   const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
+  const ownHome = "HOME" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-home-"));
+  const launchId = randomUUID();
   const environment = {
     ...process.env,
+    ...(ownHome ? {HOME: ownHome} : {}),
+    [LAUNCH]: launchId,
     DISPLAY: display,
     NO_AT_BRIDGE: "1",
     ...(inspect ? {WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`} : {}),
@@ -321,12 +394,18 @@ export async function launch(
   };
   for (const [name, value] of Object.entries(environment))
     if (value === null) delete environment[name];
-  const child = spawn(program, args, {env: environment, cwd, stdio: ["ignore", "pipe", "pipe"]});
+  const home = environment.HOME;
+  const homeBefore = home ? filesUnder(home) : null;
+  const child = spawn(program, args, {env: environment, cwd, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"]});
   // A program that cannot be started raises "error" and never "exit": its bus
   // must end all the same, or it keeps the test file from ever ending.
   if (bus)
     for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
   const app = new RunningApp(child, display, port);
+  if (home) {
+    app.homeCheck = checkHome(child, launchId, home, homeBefore, ownHome !== null);
+    homeChecks.push(app.homeCheck);
+  }
   started?.(app);
   if (connect) await app.connect();
   return app;
@@ -608,6 +687,8 @@ export class RunningApp {
       throw new Error("zevrin did not exit in time");
     }
     this.socket?.close();
+    const home = await this.homeCheck;
+    assert.equal(home, null, `the run leaves its HOME as it was: ${JSON.stringify(home)}`);
     return result;
   }
 

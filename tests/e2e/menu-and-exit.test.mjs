@@ -172,8 +172,11 @@ describe("a failed start", () => {
         env: {WAYLAND_DISPLAY: undefined, GDK_BACKEND: undefined, [MARK]: runId, ...env},
         inspect: false,
       });
-      const result = await app.exit();
-      assert.deepEqual(result, {code: null, signal: "SIGABRT"});
+      // Nothing of the run outlives it, not even for a moment: the sandbox's
+      // check, started before the display is opened, has been waited for.
+      assert.deepEqual(await app.exited, {code: null, signal: "SIGABRT"});
+      assert.deepEqual(processesOfRun(runId), []);
+      assert.deepEqual(await app.exit(), {code: null, signal: "SIGABRT"});
       assert.equal(app.stdout, "");
       assert.equal(lines(app.stderr).length, 1, `stderr: ${JSON.stringify(app.stderr)}`);
       assert.match(app.stderr, /display/i);
@@ -185,6 +188,9 @@ describe("a failed start", () => {
     const runId = randomUUID();
     const app =
         await launch(display.display, {program: toolPath("failing_setup"), inspect: false, env: {[MARK]: runId}});
+    // No engine process had started, so none is left as the program ends.
+    assert.deepEqual(await app.exited, {code: null, signal: "SIGABRT"});
+    assert.deepEqual(processesOfRun(runId), []);
     assert.deepEqual(await app.exit({timeout: 60000}), {code: null, signal: "SIGABRT"});
     assert.deepEqual(lines(app.stderr), [
       "Failed to setup app: error encountered during setup hook: the menu could not be built",
@@ -194,6 +200,39 @@ describe("a failed start", () => {
       what: "the windows of the failed start to go",
     });
     await nothingLeftOf(runId);
+  });
+
+  test("no engine process starts before the setup hook has succeeded", {timeout: 60000}, async () => {
+    const runId = randomUUID();
+    const app = await launch(display.display, {
+      program: toolPath("failing_setup"),
+      args: ["--hold"],
+      inspect: false,
+      input: true,
+      env: {[MARK]: runId},
+    });
+    try {
+      await waitFor(
+          () => app.stdout === "setting up\n" || app.child.exitCode !== null, {what: "the setup hook to run"});
+      // The window exists; no web, network or D-Bus proxy process, and no
+      // bubblewrap but the sandbox's check (around /bin/true), which may still run.
+      assert.ok((await allWindows(display.display, app.child.pid)).length > 0, "the window exists while the hook runs");
+      const engine = processesOfRun(runId).filter(({program, args}) => args.at(-1) !== "/bin/true");
+      assert.deepEqual(engine.map(({program}) => program.split("/").pop()), ["failing_setup"]);
+      app.child.stdin.end("fail\n");
+      assert.deepEqual(await app.exited, {code: null, signal: "SIGABRT"});
+      assert.deepEqual(processesOfRun(runId), []);
+      assert.deepEqual(await app.exit({timeout: 60000}), {code: null, signal: "SIGABRT"});
+      assert.deepEqual(lines(app.stderr), [
+        "Failed to setup app: error encountered during setup hook: the menu could not be built",
+      ]);
+      await waitFor(async () => (await allWindows(display.display, app.child.pid)).length === 0, {
+        what: "the windows of the failed start to go",
+      });
+      await nothingLeftOf(runId);
+    } finally {
+      app.kill();
+    }
   });
 
   test("Quit with no event loop running ends the process at once with status 0", {timeout: 60000}, async () => {

@@ -1,74 +1,115 @@
-// Zevrin stores nothing: a whole run, with counting, leaves no file of its own
-// or of its web engine (caches, cookies, local storage) under the user's home.
-// The desktop's shared caches (the GL driver's shaders, dconf, fontconfig) are
-// the system's, written for any program that draws.
+// Zevrin stores nothing and leaves nothing: a whole run, with counting, a link
+// opened and a quit, leaves the home exactly as it was, whether the session has
+// a runtime folder (XDG_RUNTIME_DIR) or not (su, sudo -u, cron, some ssh and
+// container set-ups), and leaves nothing of its own in the runtime folder. The
+// browser a link starts gets the user's own environment.
 
 import assert from "node:assert/strict";
 import {randomUUID} from "node:crypto";
-import {mkdtempSync, readdirSync, rmSync} from "node:fs";
+import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {after, before, describe, it} from "node:test";
+import {after, before, describe, test} from "node:test";
 
-import {launch, MARK, nothingLeftOf, startDisplay, waitFor} from "./harness.mjs";
+import {fakeLaunchers, filesUnder, launch, MARK, nothingLeftOf, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
 
-function filesUnder(folder) {
-  return readdirSync(folder, {recursive: true, withFileTypes: true})
-      .filter((entry) => !entry.isDirectory())
-      .map((entry) => join(entry.path ?? entry.parentPath, entry.name));
-}
+const TOTAL = `document.querySelector(".result h1").textContent`;
+
+// What every GTK and WebKitGTK program of a session shares in its runtime
+// folder: dconf's change marker and the engine's folder for its D-Bus proxies'
+// sockets, empty once the run's processes have ended.
+const SESSION_SHARED = ["dconf/", "dconf/user", "webkitgtk/"];
+
+const quits = [
+  ["Ctrl+Q", (app) => app.key("ctrl+q")],
+  [
+    "Zevrin › Quit",
+    async (app) => {
+      await app.key("F10");
+      await waitFor(async () => (await visibleWindowsOf(app.display, app.child.pid)).length === 2, {
+        what: "the menu to open",
+      });
+      await app.xdotool("key", "Down", "Return");
+    },
+  ],
+  ["the window's close button", (app) => app.close()],
+];
+
+// Signals that end programs: a closed terminal, Ctrl+C, a logout. The run still
+// ends by the signal, as a program that handles none does.
+for (const signal of ["SIGHUP", "SIGINT", "SIGTERM"])
+  quits.push([signal, (app) => (app.child.kill(signal), {code: null, signal})]);
 
 describe("a run of zevrin", () => {
-  let display;
-  let home;
-  // A desktop session's runtime folder, outside the home: without one, GLib gives
-  // the cache folder in its place, and the engine's sandbox keeps its runtime
-  // files there (bubblewrap's report on each sandboxed process, .flatpak/*/bwrapinfo.json).
-  let runtime;
+  let display, launchers;
   before(async () => {
     display = await startDisplay();
-    home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
-    runtime = mkdtempSync(join(tmpdir(), "zevrin-runtime-"));
+    launchers = fakeLaunchers(["xdg-open"]);
   });
   after(async () => {
     await display?.stop();
-    rmSync(home, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
-    rmSync(runtime, {recursive: true, force: true});
+    launchers?.remove();
   });
 
-  it("leaves nothing of its own in the home, cache, data and configuration folders", async () => {
-    const runId = randomUUID();
-    const app = await launch(display.display, {
-      env: {
-        [MARK]: runId,
-        HOME: home,
-        XDG_CACHE_HOME: join(home, "cache"),
-        XDG_DATA_HOME: join(home, "data"),
-        XDG_CONFIG_HOME: join(home, "config"),
-        XDG_STATE_HOME: join(home, "state"),
-        XDG_RUNTIME_DIR: runtime,
-      },
-    });
-    // Typing replaces the start "0" once the focused field has selected it.
-    await waitFor(
-        () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
-        {what: "the 5000 field's selected 0"},
-    );
-    await app.type("42");
-    await waitFor(
-        async () => (await app.evaluate(`document.querySelector(".result h1").textContent`)) === "රු210,000",
-        {what: "the typed count's total"},
-    );
-    // What a page could keep: storage, cookies and caches.
-    await app.evaluate(`try { localStorage.setItem("k", "v"); } catch {} document.cookie = "c=1"; 0`);
-    await app.key("ctrl+q");
-    assert.deepEqual(await app.exit(), {code: 0, signal: null});
-    // The engine's helper processes may write until they end.
-    await nothingLeftOf(runId);
-    const shared = new RegExp(`^${home}/cache/(mesa_shader_cache|dconf|fontconfig)/`);
-    assert.deepEqual(
-        filesUnder(home).filter((file) => !shared.test(file)),
-        [],
-    );
-  });
+  for (const runtimeSet of [true, false])
+    for (const [how, quit] of quits) {
+      const session = runtimeSet ? "with XDG_RUNTIME_DIR" : "without XDG_RUNTIME_DIR";
+      test(`${session}, ended by ${how}: the home as it was, nothing of the run left`, async () => {
+        const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
+        writeFileSync(join(home, "notes.txt"), "the user's own\n");
+        // The temporary folder, where a run without a runtime folder makes its own.
+        const temporary = mkdtempSync(join(tmpdir(), "zevrin-tmp-"));
+        const runtime = runtimeSet ? mkdtempSync(join(tmpdir(), "zevrin-runtime-")) : null;
+        const runId = randomUUID();
+        // With a runtime folder, the folders of the XDG base directories are set
+        // inside the home, as some users set them: the GL driver's shader cache
+        // would go there. Without one, none is set, as for a user that su starts.
+        const inHome = (name) => (runtimeSet ? join(home, name) : null);
+        const env = {
+          [MARK]: runId,
+          HOME: home,
+          TMPDIR: temporary,
+          XDG_RUNTIME_DIR: runtime,
+          XDG_CACHE_HOME: inHome(".cache"),
+          XDG_CONFIG_HOME: inHome(".config"),
+          XDG_DATA_HOME: inHome(".local/share"),
+          XDG_STATE_HOME: inHome(".local/state"),
+          PATH: `${launchers.folder}:${process.env.PATH}`,
+        };
+        try {
+          const app = await launch(display.display, {env});
+          try {
+            await waitFor(
+                () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
+                {what: "the 5000 field's selected 0"});
+            await app.type("42");
+            await waitFor(async () => (await app.evaluate(TOTAL)) === "රු210,000", {what: "the typed count's total"});
+            // What a page could keep: storage, cookies and caches.
+            await app.evaluate(`try { localStorage.setItem("k", "v"); } catch {} document.cookie = "c=1"; 0`);
+            await app.click(".external-link");
+            const [opened] = await waitFor(async () => {
+              const runs = (await launchers.runs({withEnvironment: true})).filter((run) => run.env[MARK] === runId);
+              return runs.length > 0 && runs;
+            }, {what: "the link's launcher"});
+            // The browser gets the user's environment, not the run's.
+            assert.equal(opened.env.XDG_RUNTIME_DIR, runtime ?? undefined);
+            assert.equal(opened.env.MESA_SHADER_CACHE_DISABLE, undefined);
+            assert.equal(opened.env.HOME, home);
+            const ending = await quit(app);
+            assert.deepEqual(await app.exit(), ending ?? {code: 0, signal: null});
+            assert.equal(app.stderr, "");
+          } finally {
+            app.kill();
+          }
+          // Whatever any process of the run might have written is written by now.
+          await nothingLeftOf(runId);
+          assert.deepEqual(filesUnder(home), ["notes.txt"]);
+          assert.deepEqual(filesUnder(temporary), []);
+          if (runtime) assert.deepEqual(filesUnder(runtime).filter((file) => !SESSION_SHARED.includes(file)), []);
+        } finally {
+          for (const folder of [home, temporary, runtime])
+            if (folder) rmSync(folder, {recursive: true, force: true});
+        }
+      });
+    }
 });
