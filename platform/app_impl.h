@@ -67,6 +67,9 @@ struct App::Impl {
   std::vector<MenuListener> menuListeners;
 };
 
+/// Ends the running loop; `App::run` then exits with `code`.
+void endLoop(App::Impl& impl, int code);
+
 /// Creates a window and its web view from `settings` and loads its start URL.
 WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings);
 
