@@ -1,5 +1,6 @@
 #pragma once
-// The program's one page command: open a link in the desktop's default handler.
+// The page command that opens a link in the desktop's default handler, one of
+// the three that host/page_commands.h hands out.
 
 #include <functional>
 #include <string_view>

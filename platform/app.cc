@@ -159,9 +159,7 @@ bool App::requestExit(int code) {
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto* request = static_cast<Request*>(data);
-        App::Impl& impl = *request->app->impl_;
-        impl.exitCode = request->code;
-        g_main_loop_quit(impl.loop.get());
+        endLoop(*request->app->impl_, request->code);
         return G_SOURCE_REMOVE;
       },
       new Request{this, code}, [](gpointer data) { delete static_cast<Request*>(data); });
@@ -179,6 +177,16 @@ void App::cleanupAndExit(int status) {
   std::exit(status);
 }
 
+void App::setMenu(MenuBar menu) {
+  impl_->appMenu = std::move(menu);
+  for (auto& handle : impl_->windows) showMenuBar(*handle, *impl_->appMenu);
+}
+
 void App::onMenuEvent(MenuListener listener) { impl_->menuListeners.push_back(std::move(listener)); }
+
+void endLoop(App::Impl& impl, int code) {
+  impl.exitCode = code;
+  g_main_loop_quit(impl.loop.get());
+}
 
 }  // namespace platform

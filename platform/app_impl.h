@@ -70,6 +70,9 @@ struct App::Impl {
   std::vector<MenuListener> menuListeners;
 };
 
+/// Ends the running loop; `App::run` then exits with `code`.
+void endLoop(App::Impl& impl, int code);
+
 /// Creates a window from `settings`, with its menu bar's place and no web view yet.
 WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings);
 

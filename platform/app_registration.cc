@@ -9,10 +9,6 @@ namespace {
 // How long a start waits for the session bus before it runs on its own.
 constexpr guint kBusWaitMs = 1000;
 
-struct MainContextUnref {
-  void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
-};
-
 // The session bus, waiting at most `limitMs`; null without one. A bus that is
 // slow to come (GLib may first have to start one for the display) must not
 // hold up the start: the connection is made asynchronously on a context of its
@@ -24,7 +20,7 @@ GObjectPtr<GDBusConnection> sessionBusWithin(guint limitMs) {
     bool answered = false;
     bool timedOut = false;
   };
-  std::unique_ptr<GMainContext, MainContextUnref> context(g_main_context_new());
+  GMainContextPtr context(g_main_context_new());
   auto wait = std::make_unique<Wait>();
   g_main_context_push_thread_default(context.get());
   g_bus_get(
@@ -35,18 +31,17 @@ GObjectPtr<GDBusConnection> sessionBusWithin(guint limitMs) {
         answer.answered = true;
       },
       wait.get());
-  GSource* timer = g_timeout_source_new(limitMs);
+  GSourcePtr timer(g_timeout_source_new(limitMs));
   g_source_set_callback(
-      timer,
+      timer.get(),
       [](gpointer data) -> gboolean {
         static_cast<Wait*>(data)->timedOut = true;
         return G_SOURCE_REMOVE;
       },
       wait.get(), nullptr);
-  g_source_attach(timer, context.get());
+  g_source_attach(timer.get(), context.get());
   while (!wait->answered && !wait->timedOut) g_main_context_iteration(context.get(), TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
+  g_source_destroy(timer.get());
   g_main_context_pop_thread_default(context.get());
   if (!wait->answered) {
     // Given up: the answer would be delivered on `context`, which nothing runs

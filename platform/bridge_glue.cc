@@ -21,10 +21,9 @@ struct Channel {
 void addScript(WebKitUserContentManager* manager, const std::string& source) {
   if (source.empty()) return;
   // Top frame only: no frame of another origin ever receives the bridge.
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void sendReply(WebKitScriptMessageReply* reply, JSCContext* context, const ReplyValue& value) {

@@ -75,7 +75,9 @@ BubblewrapCheck startBubblewrapCheck(const std::string& bubblewrap) {
     return check;
   }
   const std::string filterFd = std::to_string(kSeccompFd);
-  // The namespaces and mounts the engine asks of bubblewrap for a web process.
+  // Every namespace of the engine's runs (bubblewrap_check.h), with the mounts
+  // and the filter they have. Dying with its parent is this run's own: should
+  // the program end first, the check goes with it.
   const char* argv[] = {bubblewrap.c_str(),
                         "--die-with-parent",
                         "--unshare-pid",

@@ -28,11 +28,15 @@ BubblewrapCheck startBubblewrapCheck(const std::string& bubblewrap);
 /// Waits for `check`'s run to end and gives `bubblewrapCannotRun`'s answer.
 std::optional<std::string> finishBubblewrapCheck(BubblewrapCheck& check);
 
-/// Runs `bubblewrap` once as the engine runs it for a web process: new PID,
-/// UTS, IPC and network namespaces (a mount namespace always), its own /proc
-/// and /dev, a seccomp filter (one that allows everything), and /bin/true
-/// inside, with /usr and the library folders bound read-only. Nothing when
-/// that ran and exited 0; else why not, in the words of
+/// Runs `bubblewrap` once with every namespace that the engine's own runs of
+/// it ask for, since the failure of any of them ends the program: the web
+/// process's run asks for new PID, UTS and network namespaces (and under
+/// Wayland an IPC namespace; under X11 it shares the program's, for the X
+/// server's shared memory), the run of its D-Bus proxy for new PID, UTS and IPC
+/// namespaces, and each has a mount namespace of its own. Inside, /bin/true
+/// runs with its own /proc and /dev, under a seccomp filter (one that allows
+/// everything), with /usr and the library folders bound read-only. Nothing
+/// when that ran and exited 0; else why not, in the words of
 /// `describeBubblewrapFailure`. Blocks until bubblewrap has ended; what it
 /// writes is kept off the program's own output.
 std::optional<std::string> bubblewrapCannotRun(const std::string& bubblewrap);

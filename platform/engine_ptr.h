@@ -20,6 +20,11 @@ struct CairoSurfaceDestroy {
 };
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDestroy>;
 
+struct UserScriptUnref {
+  void operator()(WebKitUserScript* script) const noexcept { webkit_user_script_unref(script); }
+};
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
+
 /// For the shared_ptr that every copy of a page call's reply holds (bridge_glue.cc).
 struct ScriptMessageReplyUnref {
   void operator()(WebKitScriptMessageReply* reply) const noexcept { webkit_script_message_reply_unref(reply); }

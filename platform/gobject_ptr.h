@@ -2,6 +2,7 @@
 // Owning holders for GLib and GObject references, so that every reference the
 // program takes is released exactly once, next to where it was taken.
 
+#include <gio/gio.h>
 #include <glib-object.h>
 
 #include <memory>
@@ -58,6 +59,23 @@ struct GMainLoopUnref {
   void operator()(GMainLoop* loop) const noexcept { g_main_loop_unref(loop); }
 };
 using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
+
+struct GMainContextUnref {
+  void operator()(GMainContext* context) const noexcept { g_main_context_unref(context); }
+};
+using GMainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
+
+struct GSourceUnref {
+  void operator()(GSource* source) const noexcept { g_source_unref(source); }
+};
+/// Owns a reference to a GSource; a source attached to a context stays there
+/// until it is destroyed (g_source_destroy), whoever holds it.
+using GSourcePtr = std::unique_ptr<GSource, GSourceUnref>;
+
+struct GSettingsSchemaUnref {
+  void operator()(GSettingsSchema* schema) const noexcept { g_settings_schema_unref(schema); }
+};
+using GSettingsSchemaPtr = std::unique_ptr<GSettingsSchema, GSettingsSchemaUnref>;
 
 struct GChecksumFree {
   void operator()(GChecksum* checksum) const noexcept { g_checksum_free(checksum); }

@@ -70,16 +70,15 @@ GtkWidget* buildGtkMenuBar(App::Impl& impl, const MenuBar& menu, GtkAccelGroup* 
 void showMenuBar(WindowHandle& window, const MenuBar& menu) {
   // A window shows one menu bar: the application-wide menu's latest.
   WindowMenuBar& menuBar = window.menuBar;
+  if (!menuBar.accelerators) {
+    menuBar.accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+    gtk_window_add_accel_group(window.window.get(), menuBar.accelerators.get());
+  }
   if (menuBar.bar) gtk_widget_destroy(menuBar.bar);
   menuBar.bar = buildGtkMenuBar(*window.impl, menu, menuBar.accelerators.get());
   gtk_box_pack_start(window.box, menuBar.bar, FALSE, FALSE, 0);
   gtk_box_reorder_child(window.box, menuBar.bar, 0);
   gtk_widget_show_all(menuBar.bar);
-}
-
-void App::setMenu(MenuBar menu) {
-  impl_->appMenu = std::move(menu);
-  for (auto& handle : impl_->windows) showMenuBar(*handle, *impl_->appMenu);
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@ struct WindowHandle;
 /// A window's menu bar and the accelerators its items install.
 struct WindowMenuBar {
   GtkWidget* bar = nullptr;  // owned by the window's box; null while no menu is shown
+  /// The window's, from its first menu bar on; kept across the bars that
+  /// replace it, whose items install their accelerators there again.
   GObjectPtr<GtkAccelGroup> accelerators;
 };
 

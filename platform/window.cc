@@ -30,10 +30,7 @@ void onWindowDestroyed(GtkWidget* widget, gpointer data) {
                          [&](const auto& handle) { return GTK_WIDGET(handle->window.get()) == widget; });
   if (it != windows.end()) windows.erase(it);
   // The last window is gone: an exit request without a code, which nothing vetoes.
-  if (windows.empty()) {
-    impl.exitCode = 0;
-    g_main_loop_quit(impl.loop.get());
-  }
+  if (windows.empty()) endLoop(impl, 0);
 }
 
 }  // namespace
@@ -64,9 +61,6 @@ WindowHandle& createWindow(App::Impl& impl, const WindowSettings& settings) {
   setIcon(gtkWindow, impl.bundle.defaultWindowIcon);
   // The desktop ties the window to the application registered under the identifier.
   if (impl.application) gtk_window_set_application(gtkWindow, impl.application.get());
-
-  handle->menuBar.accelerators = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
-  gtk_window_add_accel_group(gtkWindow, handle->menuBar.accelerators.get());
 
   handle->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(handle->box));

@@ -34,11 +34,8 @@ bool cancelled(const GError* error) { return error && g_error_matches(error, G_I
 bool assistiveTechnologiesOn() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   if (!source) return false;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE);
-  if (!schema) return false;
-  const bool has = g_settings_schema_has_key(schema, "toolkit-accessibility");
-  g_settings_schema_unref(schema);
-  if (!has) return false;
+  GSettingsSchemaPtr schema(g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE));
+  if (!schema || !g_settings_schema_has_key(schema.get(), "toolkit-accessibility")) return false;
   auto settings = GObjectPtr<GSettings>::adopt(g_settings_new(kInterfaceSchema));
   return g_settings_get_boolean(settings.get(), "toolkit-accessibility");
 }

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import {execFile, spawn} from "node:child_process";
 import {randomUUID} from "node:crypto";
-import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync} from "node:fs";
+import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {dirname, join, relative} from "node:path";
@@ -215,34 +215,6 @@ function processesWith(entry) {
       return [];  // ended meanwhile
     }
   });
-}
-
-/// The run's one web process, once it exists.
-export async function webProcessOf(mark) {
-  const [web] = await waitFor(() => {
-    const found = processesOfRun(mark).filter(({program}) => program.endsWith("WebKitWebProcess"));
-    return found.length === 1 && found;
-  }, {what: "the run's web process"});
-  return web.pid;
-}
-
-const NAMESPACES = ["mnt", "pid", "net", "ipc", "uts"];
-
-/// What /proc says of a process's confinement: its namespaces, its seccomp
-/// mode (0 none, 2 filtered) and how many filters it runs under (a container
-/// may filter every process), and the network interfaces it sees.
-export function confinementOf(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, "latin1");
-  return {
-    namespaces: Object.fromEntries(NAMESPACES.map((name) => [name, readlinkSync(`/proc/${pid}/ns/${name}`)])),
-    seccomp: Number(/^Seccomp:\s+(\d+)$/m.exec(status)[1]),
-    filters: Number(/^Seccomp_filters:\s+(\d+)$/m.exec(status)[1]),
-    interfaces: readFileSync(`/proc/${pid}/net/dev`, "latin1")
-                    .split("\n")
-                    .slice(2)
-                    .filter((line) => line.includes(":"))
-                    .map((line) => line.split(":")[0].trim()),
-  };
 }
 
 export async function nothingLeftOf(value) {

@@ -1,21 +1,29 @@
 // The page's web process runs in the engine's sandbox (bubblewrap): namespaces
 // of its own, a seccomp filter, none of the user's files, no network, all read
-// from /proc as the kernel reports them. Where bubblewrap cannot make its
-// namespaces (here a private mount namespace with a failing bubblewrap bound
-// over the engine's), and where the session bus's address names a socket that
-// is gone, the engine would end the whole program as it starts its web
+// from /proc as the kernel reports them. The program's check of bubblewrap asks
+// for the namespaces the engine's runs have, no more. Where bubblewrap cannot
+// make its namespaces (here a private mount namespace with a failing bubblewrap
+// bound over the engine's), and where the session bus's address names a socket
+// that is gone, the engine would end the whole program as it starts its web
 // process: the program starts all the same and counts.
 
 import assert from "node:assert/strict";
-import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {confinementOf, executable, launch, MARK, quitWithCtrlQ, sharedRun, startDisplay, waitFor, webProcessOf} from "./harness.mjs";
+import {confinementOf, dbusProxyOf, namespacesApart, webProcessOf} from "./confinement.mjs";
+import {executable, launch, MARK, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
 
-// The engine leaves the IPC namespace shared on X11, for the X server's shared memory.
-const APART = ["mnt", "pid", "net", "uts"];
+// The namespaces apart from the program's that each of the engine's runs of
+// bubblewrap makes, in the order of NAMESPACES. The web process shares the IPC
+// namespace under X11, for the X server's shared memory; the D-Bus proxy shares
+// the network namespace, to reach the buses' abstract sockets.
+const APART = {web: ["mnt", "pid", "net", "uts"], proxy: ["mnt", "pid", "ipc", "uts"]};
+// The namespace each of bubblewrap's options makes; a mount namespace it makes always.
+const UNSHARES = {"--unshare-pid": "pid", "--unshare-net": "net", "--unshare-ipc": "ipc", "--unshare-uts": "uts",
+                  "--unshare-cgroup": "cgroup", "--unshare-cgroup-try": "cgroup"};
 const TOTAL = `document.querySelector("#app > .result h1").textContent`;
 
 /// Types a count into the focused 5000 field and waits for the total.
@@ -36,10 +44,16 @@ describe("the page's web process in the sandbox", () => {
   test("has mount, PID, network and UTS namespaces of its own and a seccomp filter", async () => {
     const program = confinementOf(run.app.child.pid);
     const web = confinementOf(await webProcessOf(mark));
-    for (const name of APART)
-      assert.notEqual(web.namespaces[name], program.namespaces[name], `a ${name} namespace apart from the program's`);
+    assert.deepEqual(namespacesApart(web, program), APART.web, "the namespaces apart from the program's");
     assert.equal(web.seccomp, 2, "the web process runs under a seccomp filter");
     assert.equal(web.filters, program.filters + 1, "one filter more than the program");
+  });
+
+  test("reaches the buses through a D-Bus proxy in mount, PID, IPC and UTS namespaces of its own", async () => {
+    const program = confinementOf(run.app.child.pid);
+    const proxy = confinementOf(await dbusProxyOf(mark));
+    assert.deepEqual(namespacesApart(proxy, program), APART.proxy, "the namespaces apart from the program's");
+    assert.equal(proxy.filters, program.filters + 1, "one filter more than the program");
   });
 
   test("has no network but its own loopback", async () => {
@@ -60,29 +74,71 @@ describe("the page's web process in the sandbox", () => {
   });
 });
 
-describe("a start where bubblewrap cannot make its namespaces", () => {
-  let display, folder;
+/// For a describe's tests: a display, and a stand-in for bubblewrap whose
+/// text `script` gives for the folder it lies in, beside the place where the
+/// real one is bound (`real-bwrap`). `start(mark)` starts the program with both
+/// binds, which are seen only in the program's own mount namespace.
+function withStandInBubblewrap(script) {
+  const shared = {};
   before(async () => {
-    display = await startDisplay();
-    folder = mkdtempSync(join(tmpdir(), "zevrin-bwrap-"));
-    // Words that bubblewrap writes where a security policy refuses its user namespace.
-    writeFileSync(
-        join(folder, "bwrap"), "#!/bin/sh\necho 'bwrap: setting up uid map: Permission denied' >&2\nexit 1\n",
-        {mode: 0o755});
+    shared.display = await startDisplay();
+    shared.folder = mkdtempSync(join(tmpdir(), "zevrin-bwrap-"));
+    writeFileSync(join(shared.folder, "real-bwrap"), "");
+    writeFileSync(join(shared.folder, "bwrap"), script(shared.folder), {mode: 0o755});
   });
   after(async () => {
-    rmSync(folder, {recursive: true, force: true});
-    await display?.stop();
+    rmSync(shared.folder, {recursive: true, force: true});
+    await shared.display?.stop();
   });
+  shared.start = (mark) => launch(shared.display.display, {
+    env: {[MARK]: mark},
+    program: "unshare",
+    args: [
+      "-m", "sh", "-c",
+      `mount --bind /usr/bin/bwrap "$0/real-bwrap" && mount --bind "$0/bwrap" /usr/bin/bwrap && exec "$1"`,
+      shared.folder, executable,
+    ],
+  });
+  return shared;
+}
+
+describe("the check of bubblewrap", () => {
+  // Writes each run's arguments, one a line, into a file of its own, and runs the real bubblewrap.
+  const bubblewrap = withStandInBubblewrap(
+      (folder) => `#!/bin/sh\nprintf '%s\\n' "$@" > '${folder}/run-'$$\nexec '${folder}/real-bwrap' "$@"\n`);
+
+  test("asks for the namespaces that the engine's runs make, no more", async () => {
+    const mark = `bwrap-check-${process.pid}`;
+    const app = await bubblewrap.start(mark);
+    try {
+      const program = confinementOf(app.child.pid);
+      const made = new Set();
+      for (const pid of [await webProcessOf(mark), await dbusProxyOf(mark)])
+        for (const name of namespacesApart(confinementOf(pid), program)) made.add(name);
+      const runs = readdirSync(bubblewrap.folder).filter((name) => name.startsWith("run-")).map((name) =>
+          readFileSync(join(bubblewrap.folder, name), "utf8").split("\n").slice(0, -1));
+      const checks = runs.filter((args) => args.at(-1) === "/bin/true");
+      assert.equal(checks.length, 1, "one run of the check");
+      const options = checks[0].filter((arg) => arg.startsWith("--unshare"));
+      for (const option of options) assert.ok(option in UNSHARES, `${option} names one namespace`);
+      const asked = new Set(["mnt", ...options.map((option) => UNSHARES[option])]);
+      assert.deepEqual([...asked].sort(), [...made].sort());
+      assert.equal(app.stderr, "", "the page runs in its sandbox, and nothing is said");
+      await quitWithCtrlQ(app);
+    } finally {
+      app.kill();
+    }
+  });
+});
+
+describe("a start where bubblewrap cannot make its namespaces", () => {
+  // Words that bubblewrap writes where a security policy refuses its user namespace.
+  const bubblewrap =
+      withStandInBubblewrap(() => "#!/bin/sh\necho 'bwrap: setting up uid map: Permission denied' >&2\nexit 1\n");
 
   test("runs the page without the sandbox, says so in one line, counts and quits", async () => {
     const mark = `no-sandbox-${process.pid}`;
-    // The bind is seen only in the program's own mount namespace.
-    const app = await launch(display.display, {
-      env: {[MARK]: mark},
-      program: "unshare",
-      args: ["-m", "sh", "-c", `mount --bind "$0" /usr/bin/bwrap && exec "$1"`, join(folder, "bwrap"), executable],
-    });
+    const app = await bubblewrap.start(mark);
     try {
       const web = confinementOf(await webProcessOf(mark));
       assert.equal(web.namespaces.mnt, confinementOf(app.child.pid).namespaces.mnt, "the web process runs unconfined");

@@ -12,7 +12,8 @@ import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {after, before, describe, it} from "node:test";
 
-import {confinementOf, launch, MARK, startDisplay, webProcessOf} from "../e2e/harness.mjs";
+import {confinementOf, webProcessOf} from "../e2e/confinement.mjs";
+import {launch, MARK, startDisplay} from "../e2e/harness.mjs";
 
 import {appId, installedFiles, projectVersion, run, sourceDir} from "./support.mjs";
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/bubblewrap_check.h"
@@ -70,7 +72,7 @@ TEST(BubblewrapCheck, RunsTheBubblewrapItIsGiven) {
   }
 }
 
-TEST(BubblewrapCheck, GivesTheArgumentsTheEngineAsksForAndTheFilterOnItsDescriptor) {
+TEST(BubblewrapCheck, AsksForTheNamespacesOfTheEnginesRunsAndGivesTheFilterOnItsDescriptor) {
   TempDir dir;
   // Records its arguments and the size of what it reads on descriptor 3.
   std::string bubblewrap = dir.write("bwrap",
@@ -80,8 +82,13 @@ TEST(BubblewrapCheck, GivesTheArgumentsTheEngineAsksForAndTheFilterOnItsDescript
   ASSERT_EQ(std::nullopt, bubblewrapCannotRun(bubblewrap));
   std::ifstream argsFile(dir / "args");
   std::string args((std::istreambuf_iterator<char>(argsFile)), std::istreambuf_iterator<char>());
-  for (const char* namespaceFlag : {"--unshare-pid\n", "--unshare-uts\n", "--unshare-ipc\n", "--unshare-net\n"})
-    EXPECT_NE(std::string::npos, args.find(namespaceFlag)) << namespaceFlag;
+  // The web process's run asks for the network, the D-Bus proxy's for IPC; both for PID and UTS.
+  std::set<std::string> namespaceFlags;
+  std::istringstream lines(args);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("--unshare-")) namespaceFlags.insert(line);
+  EXPECT_EQ((std::set<std::string>{"--unshare-ipc", "--unshare-net", "--unshare-pid", "--unshare-uts"}),
+            namespaceFlags);
   EXPECT_NE(std::string::npos, args.find("--proc\n/proc\n"));
   EXPECT_NE(std::string::npos, args.find("--dev\n/dev\n"));
   EXPECT_NE(std::string::npos, args.find("--seccomp\n3\n"));
