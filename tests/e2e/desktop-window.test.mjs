@@ -147,8 +147,9 @@ describe("downloads", () => {
       assert.deepEqual(await app.exit(), {code: 0, signal: null});
       // Whatever any process of the run might have written is written by now.
       await nothingLeftOf(mark);
-      // The desktop's shared caches are the desktop's, not a download.
-      const shared = /^cache\/(mesa_shader_cache|dconf|fontconfig)\//;
+      // The desktop's shared caches are the desktop's, not a download (Mesa 25 keeps its
+      // shaders in mesa_shader_cache_db, older ones in mesa_shader_cache).
+      const shared = /^cache\/(mesa_shader_cache(?:_db)?|dconf|fontconfig)\//;
       assert.deepEqual(filesUnder(home).filter((file) => !shared.test(file)), []);
     } finally {
       rmSync(home, {recursive: true, force: true});

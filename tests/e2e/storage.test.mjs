@@ -65,7 +65,7 @@ describe("a run of zevrin", () => {
     assert.deepEqual(await app.exit(), {code: 0, signal: null});
     // The engine's helper processes may write until they end.
     await nothingLeftOf(runId);
-    const shared = new RegExp(`^${home}/cache/(mesa_shader_cache|dconf|fontconfig)/`);
+    const shared = new RegExp(`^${home}/cache/(mesa_shader_cache(?:_db)?|dconf|fontconfig)/`);
     assert.deepEqual(
         filesUnder(home).filter((file) => !shared.test(file)),
         [],

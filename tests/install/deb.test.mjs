@@ -149,10 +149,13 @@ describe("dpkg-buildpackage -us -uc -b", () => {
   it("depends on a Sinhala font and on the libraries that dpkg-shlibdeps found", () => {
     const depends = field("Depends").split(/,\s*/);
     assert.ok(depends.includes("fonts-lklug-sinhala | fonts-noto-core"), depends.join(", "));
-    for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libbrotli1"])
+    // Debian 13 names the libraries whose ABI changed with 64-bit time with a "t64"
+    // after the name Debian 12 gives them.
+    const library = (dependency) => dependency.split(" ")[0].replace(/t64$/, "");
+    for (const name of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libbrotli1"])
       assert.ok(
-          depends.some((dependency) => dependency.split(" ")[0] === library),
-          `${library} in ${depends.join(", ")}`,
+          depends.some((dependency) => library(dependency) === name),
+          `${name} in ${depends.join(", ")}`,
       );
   });
 
