@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Zevrin need on Debian 12; building
+# Installs what building, running and testing Zevrin need on Debian 12 or 13; building
 # is the caller's step (scripts/run.sh, scripts/test.sh). Safe to run again: it
 # installs only what is missing.
 #   scripts/setup.sh [app|test]
