@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Zevrin need on Debian 12; building
+# Installs what building, running and testing Zevrin need on Debian 12 or 13; building
 # is the caller's step (scripts/run.sh, scripts/test.sh). Safe to run again: it
 # installs only what is missing.
 #   scripts/setup.sh [app|test]
@@ -13,7 +13,7 @@ mode=${1:-app}
 packages=(build-essential fonts-lklug-sinhala)
 if [ "$mode" = test ]; then
   packages+=(
-    libbenchmark-dev libx11-dev clang libclang-rt-14-dev
+    libbenchmark-dev libx11-dev clang libclang-rt-dev
     xvfb xauth xdotool x11-utils weston
     desktop-file-utils appstream lintian devscripts
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick

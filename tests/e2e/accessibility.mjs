@@ -25,9 +25,10 @@ def describe(node):
     entry = {"role": node.get_role_name(), "name": node.get_name(),
              "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
              "attributes": node.get_attributes() or {}}
-    text = node.get_text_iface()
-    if text is not None:
-        entry["text"] = text.get_text(0, text.get_character_count())
+    # Called on the interface, not the object: newer PyGObject resolves
+    # node.get_text to an older method of Accessible's that takes no range.
+    if node.get_text_iface() is not None:
+        entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
     try:
         box = node.get_extents(Atspi.CoordType.SCREEN)
         entry["box"] = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}

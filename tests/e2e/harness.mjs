@@ -388,8 +388,11 @@ export async function launch(
 /// server, which listens in the program's network namespace (the tests' own
 /// WEBKIT_INSPECTOR_HTTP_SERVER), and the accessibility bus, which the tests'
 /// session bus does not start, refuses it. GLib puts an empty line before each.
+/// Known by what they say: the label before them names the process as the
+/// engine's version calls it ("WebKitWebProcess:N", or "process:N" in the sandbox
+/// of newer ones).
 const TEST_SETUP_WARNINGS =
-    /\n?\*\* \(WebKitWebProcess:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
+    /\n?\*\* \([\w.-]+:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
 
 export class RunningApp {
   constructor(child, display, port) {

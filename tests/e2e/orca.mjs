@@ -28,16 +28,18 @@ export const SPEECH_TIMEOUT = 30000;
 
 // Runs the installed Orca (/usr/bin/orca) unchanged, except that its debug file
 // is flushed after every line: Orca opens it block-buffered, so its last
-// utterances would otherwise reach the file only when Orca ends.
+// utterances would otherwise reach the file only when Orca ends. The file is made
+// line-buffered as Orca hands it to its debug module, which every Orca version
+// does, whatever its functions that write there are called.
 const ORCA_FLUSHED = String.raw`
-import runpy, sys
+import runpy, sys, types
 from orca import debug
-write = debug.println
-def println(*args, **kwargs):
-    write(*args, **kwargs)
-    if debug.debugFile:
-        debug.debugFile.flush()
-debug.println = println
+class LineBufferedDebugFile(types.ModuleType):
+    def __setattr__(self, name, value):
+        if name == "debugFile" and value is not None:
+            value.reconfigure(line_buffering=True)
+        super().__setattr__(name, value)
+debug.__class__ = LineBufferedDebugFile
 sys.argv = ["/usr/bin/orca", *sys.argv[1:]]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 `;

@@ -100,9 +100,15 @@ describe("typing, pasting and composing into a count field", () => {
         expect: AT_12
       },
       {
+        // The minus sign is kept out, and the caret stays between the digits.
         name: "12, Left, minus, then a digit where the caret was",
         steps: [["type", "12"], ["key", "Left"], ["type", "-"], ["type", "3"]],
-        expect: only5000("123", "රු615,000")
+        expect: only5000("132", "රු660,000")
+      },
+      {
+        name: "-3, Home, then a digit before the sign, then End and a digit",
+        steps: [["type", "-"], ["type", "3"], ["key", "Home"], ["type", "5"], ["key", "End"], ["type", "4"]],
+        expect: only5000("-34", "")
       },
       {
         name: "-3, Home, then a second minus sign",

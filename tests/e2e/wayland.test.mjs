@@ -20,9 +20,10 @@ const START_URL = "app://localhost/index.html";
 const DESKTOP_FILES = readdirSync(join(buildDir, "data")).filter((name) => name.endsWith(".desktop"));
 
 /// Every client request of `interface`.`request` in a WAYLAND_DEBUG log, as
-/// { object, args } with the argument text as printed.
+/// { object, args } with the argument text as printed. The object is
+/// "interface@N" in libwayland's log before 1.23 and "interface#N" from 1.23.
 function requests(log, iface, request) {
-  const pattern = new RegExp(String.raw`-> ${iface}@(\d+)\.${request}\((.*)\)$`, "gm");
+  const pattern = new RegExp(String.raw`-> ${iface}[@#](\d+)\.${request}\((.*)\)$`, "gm");
   return [...log.matchAll(pattern)].map(([, object, args]) => ({object: +object, args}));
 }
 

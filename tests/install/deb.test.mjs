@@ -150,10 +150,13 @@ describe("dpkg-buildpackage -us -uc -b", () => {
   it("depends on a Sinhala font and on the libraries that dpkg-shlibdeps found", () => {
     const depends = field("Depends").split(/,\s*/);
     assert.ok(depends.includes("fonts-lklug-sinhala | fonts-noto-core"), depends.join(", "));
-    for (const library of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libbrotli1"])
+    // Debian 13 names the libraries whose ABI changed with 64-bit time with a "t64"
+    // after the name Debian 12 gives them.
+    const library = (dependency) => dependency.split(" ")[0].replace(/t64$/, "");
+    for (const name of ["libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libglib2.0-0", "libbrotli1"])
       assert.ok(
-          depends.some((dependency) => dependency.split(" ")[0] === library),
-          `${library} in ${depends.join(", ")}`,
+          depends.some((dependency) => library(dependency) === name),
+          `${name} in ${depends.join(", ")}`,
       );
   });
 
@@ -182,7 +185,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
   });
 
   it("is hardened: hardening-check answers yes on every line it can read from the executable", () => {
-    // The two lines it cannot (see debian/rules); the test below shows both flags.
+    // The lines it cannot (see debian/rules); the test below shows the first two flags.
     const unseen = new Map([
       // The executable carries no IBT and SHSTK marks, which the C start files lack:
       // it claims neither. --nocfprotection keeps the line from failing the check.
@@ -190,14 +193,19 @@ describe("dpkg-buildpackage -us -uc -b", () => {
       // Probes only in frames large enough to need them, and the program has none
       // today; a "yes" would do as well.
       ["Stack clash protection", "unknown, no -fstack-clash-protection instructions found"],
+      // AArch64's branch protection (BTI and PAC), which Debian 13's hardening-check
+      // asks of every program and no amd64 program has; Debian 12's has no such line.
+      ["Branch Protection", "no, not found! (ignored)"],
     ]);
-    const result = run("hardening-check", ["--nocfprotection", program()]);
+    const asksBranchProtection = run("hardening-check", ["--help"]).stdout.includes("--nobranchprotection");
+    const result = run("hardening-check", [
+      "--nocfprotection", ...(asksBranchProtection ? ["--nobranchprotection"] : []), program()]);
     const answers = result.stdout.split("\n")
                         .filter((line) => line.startsWith(" "))
                         .map((line) => line.trim().split(/: (.*)/).slice(0, 2));
-    assert.equal(answers.length, 7, result.stdout);
+    assert.equal(answers.length, asksBranchProtection ? 8 : 7, result.stdout);
     for (const [check, answer] of answers) {
-      if (check === "Control flow integrity")
+      if (check === "Control flow integrity" || (check === "Branch Protection" && architecture !== "arm64"))
         assert.equal(answer, unseen.get(check), check);
       else if (answer !== unseen.get(check))
         assert.match(answer, /^yes/, `${check}: ${answer}`);

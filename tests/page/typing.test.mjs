@@ -50,6 +50,26 @@ describe("insertionOutcome", () => {
          assert.equal(insertionOutcome(shown, inserted, {wholeSelected, pasted}), outcome);
        });
   }
+
+  // Where the caret can be told, a typed key is judged by the text it would leave.
+  // [shown text, caret, inserted text, outcome]
+  const atCaret = [
+    ["12", 0, "-", "insert"],
+    ["12", 1, "-", "refuse"],
+    ["12", 2, "-", "refuse"],
+    ["-3", 0, "5", "refuse"],
+    ["-3", 1, "5", "insert"],
+    ["-", 0, "5", "refuse"],
+    ["-", 1, "5", "insert"],
+    ["12", 1, "3", "insert"],
+    ["0", 0, "-", "refuse"],
+    ["12", 1, "h", "refuse"],
+  ];
+  for (const [shown, caret, inserted, outcome] of atCaret) {
+    it(`${JSON.stringify(inserted)} into ${JSON.stringify(shown)} at ${caret}: ${outcome}`, () => {
+      assert.equal(insertionOutcome(shown, inserted, {wholeSelected: false, pasted: false, caret}), outcome);
+    });
+  }
 });
 
 // The 5000 field focused with 12 typed into it: line value and total රු60,000.

@@ -135,7 +135,9 @@ var PageApp = (function() {
   // rewritten to "0" by the next render: a typo would wipe the count. So an
   // insertion that cannot leave a count text (an optional "-", then ASCII digits)
   // is kept out before it reaches the field. The field tells neither its caret nor
-  // its selection; the page knows only whether the whole text is selected.
+  // its selection through its own properties; the page knows whether the whole
+  // text is selected, and where the engine lets the document's selection be moved
+  // within the field, where the caret is (caretOffset).
   const countText = /^-?[0-9]+$/;
   const digits = /^[0-9]+$/;
 
@@ -149,12 +151,34 @@ var PageApp = (function() {
   /// A typed "-" beside the digits of a positive count is let in ("sign"), as a
   /// number field takes a sign put before its digits: where it lands is seen
   /// only once it is in, and anywhere but before the digits it is taken back.
-  function insertionOutcome(shown, inserted, {wholeSelected, pasted}) {
+  /// Where the caret is known (`caret`, in characters from the start, for a typed
+  /// key with nothing selected), the text it would leave is judged instead: a sign
+  /// goes in only before the digits, a digit only after a sign, and a key kept out
+  /// leaves the text and the caret as they were.
+  function insertionOutcome(shown, inserted, {wholeSelected, pasted, caret = null}) {
     if (wholeSelected) return countText.test(inserted) || inserted === "-" ? "insert" : "refuse";
     if (pasted && shown === "0") return countText.test(inserted) ? "replace" : "refuse";
-    if (!pasted && inserted === "-") return digits.test(shown) && shown !== "0" ? "sign" : "refuse";
-    const intoCount = countText.test(shown) || shown === "-";
-    return intoCount && digits.test(inserted) ? "insert" : "refuse";
+    const outcome = !pasted && inserted === "-" ? (digits.test(shown) && shown !== "0" ? "sign" : "refuse") :
+        (countText.test(shown) || shown === "-") && digits.test(inserted) ? "insert" : "refuse";
+    if (caret === null || pasted || outcome === "refuse") return outcome;
+    const after = shown.slice(0, caret) + inserted + shown.slice(caret);
+    return countText.test(after) ? "insert" : "refuse";
+  }
+
+  // Where the caret is in a focused count field with nothing selected, in characters
+  // from the start, or null where that cannot be told. The number field has no
+  // selectionStart, but the document's selection reaches into it: the text from the
+  // caret back to the field's start is selected, measured and let go again, the
+  // caret back where it was.
+  function caretOffset(field) {
+    const selection = field.ownerDocument.getSelection();
+    if (field.ownerDocument.activeElement !== field || typeof selection?.modify !== "function" ||
+        String(selection) !== "")
+      return null;
+    selection.modify("extend", "backward", "lineboundary");
+    const offset = String(selection).length;
+    selection.collapseToEnd();
+    return offset;
   }
 
   // The text a count field shows. The engine reports "" for a text it cannot
@@ -181,8 +205,10 @@ var PageApp = (function() {
     const field = event.target;
     const shown = shownText(field);
     const inserted = insertedText(event);
-    const outcome =
-        insertionOutcome(shown, inserted, {wholeSelected: wholeTextSelected(field, shown), pasted: isPaste(event)});
+    const wholeSelected = wholeTextSelected(field, shown);
+    const pasted = isPaste(event);
+    const caret = wholeSelected || pasted ? null : caretOffset(field);
+    const outcome = insertionOutcome(shown, inserted, {wholeSelected, pasted, caret});
     if (outcome === "sign") return SignBeside(denomination);
     if (outcome === "insert") return null;
     event.preventDefault();
