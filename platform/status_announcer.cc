@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/atk_announcement.h"
+
 namespace platform {
 namespace {
 
@@ -77,6 +79,9 @@ void StatusAnnouncer::present(const std::string& text) {
   gtk_label_set_text(GTK_LABEL(notice), text.c_str());
   gtk_widget_show(notice);
   gtk_widget_hide(previous);
+  // Newer screen readers (Orca 48) speak no info bar as it shows, only a text
+  // announced; older ones (Orca 43) the other way round, so each hears it once.
+  announce(gtk_widget_get_accessible(notice), text.c_str());
 }
 
 }  // namespace platform

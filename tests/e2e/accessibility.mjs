@@ -12,7 +12,11 @@ const run = promisify(execFile);
 // Dumps the accessible tree of the application with the given process id as
 // JSON: role, name, states, object attributes, text, screen extents, key
 // bindings of actions. The web view's contents are left out unless the second
-// argument is "page".
+// argument is "page". A role is named as AT-SPI's enumeration of roles names it
+// ("push button" for ATSPI_ROLE_PUSH_BUTTON), which every version keeps, where
+// the name a version gives for display may change (2.56 calls it "button").
+// The text is read through Atspi.Text itself: PyGObject 3.50 resolves the
+// interface's get_text to the accessible's older method of that name.
 const A11Y_DUMP = String.raw`
 import json, sys
 import gi
@@ -22,12 +26,11 @@ from gi.repository import Atspi
 page = len(sys.argv) > 2 and sys.argv[2] == "page"
 
 def describe(node):
-    entry = {"role": node.get_role_name(), "name": node.get_name(),
+    entry = {"role": node.get_role().value_nick.replace("-", " "), "name": node.get_name(),
              "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
              "attributes": node.get_attributes() or {}}
-    text = node.get_text_iface()
-    if text is not None:
-        entry["text"] = text.get_text(0, text.get_character_count())
+    if node.get_text_iface() is not None:
+        entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
     try:
         box = node.get_extents(Atspi.CoordType.SCREEN)
         entry["box"] = {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
