@@ -79,9 +79,10 @@ void StatusAnnouncer::present(const std::string& text) {
   gtk_label_set_text(GTK_LABEL(notice), text.c_str());
   gtk_widget_show(notice);
   gtk_widget_hide(previous);
-  // Newer screen readers (Orca 48) speak no info bar as it shows, only a text
-  // announced; older ones (Orca 43) the other way round, so each hears it once.
-  announce(gtk_widget_get_accessible(notice), text.c_str());
+  // Orca 48 speaks no info bar as it shows, only a text announced; Orca 43 the
+  // other way round: each hears the text once. Announced by the window, whose
+  // events Orca 48 never drops as the second of one kind within 0.1 s.
+  announce(gtk_widget_get_accessible(GTK_WIDGET(window_)), text.c_str());
 }
 
 }  // namespace platform

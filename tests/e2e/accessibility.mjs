@@ -15,8 +15,6 @@ const run = promisify(execFile);
 // argument is "page". A role is named as AT-SPI's enumeration of roles names it
 // ("push button" for ATSPI_ROLE_PUSH_BUTTON), which every version keeps, where
 // the name a version gives for display may change (2.56 calls it "button").
-// The text is read through Atspi.Text itself: PyGObject 3.50 resolves the
-// interface's get_text to the accessible's older method of that name.
 const A11Y_DUMP = String.raw`
 import json, sys
 import gi
@@ -29,6 +27,8 @@ def describe(node):
     entry = {"role": node.get_role().value_nick.replace("-", " "), "name": node.get_name(),
              "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
              "attributes": node.get_attributes() or {}}
+    # Called on the interface, not the object: newer PyGObject resolves
+    # node.get_text to an older method of Accessible's that takes no range.
     if node.get_text_iface() is not None:
         entry["text"] = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
     try:
