@@ -11,17 +11,13 @@ struct Notification {
 Notification lookUp() {
   guint id = g_signal_lookup("notification", ATK_TYPE_OBJECT);
   if (!id) return {};
-  // The politeness is an AtkLive, which came with the signal: a build against
-  // an older ATK has no constant for its values, so they are read from the
-  // signal's own parameter type (registered with it, unlike a lookup by name).
+  // The politeness is an AtkLive passed as a plain int (ATK 2.56 declares the
+  // parameter so); a build against an older ATK has no constant for it.
+  constexpr gint kAtkLivePolite = 1;
   GSignalQuery query;
   g_signal_query(id, &query);
-  if (query.n_params != 2 || !G_TYPE_IS_ENUM(query.param_types[1])) return {};
-  auto* live = static_cast<GEnumClass*>(g_type_class_ref(query.param_types[1]));
-  const GEnumValue* polite = g_enum_get_value_by_nick(live, "polite");
-  Notification found = polite ? Notification{id, polite->value} : Notification{};
-  g_type_class_unref(live);
-  return found;
+  if (query.n_params != 2 || G_TYPE_FUNDAMENTAL(query.param_types[1]) != G_TYPE_INT) return {};
+  return {id, kAtkLivePolite};
 }
 
 const Notification& notification() {
