@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/atk_announcement.h"
+
 namespace platform {
 namespace {
 
@@ -68,11 +70,19 @@ void StatusAnnouncer::presentNow(std::string_view text) {
 }
 
 void StatusAnnouncer::present(const std::string& text) {
-  // A notice is spoken as it comes to show: hidden first, then shown anew. The
-  // one before it is hidden, its text kept for a screen reader still behind.
   GtkWidget* notice = notices_[next_];
   GtkWidget* previous = notices_[(next_ + kNotices - 1) % kNotices];
   next_ = (next_ + 1) % kNotices;
+  if (canAnnounce()) {
+    // Announced by the window, whose events Orca 48 never drops as the second
+    // of one kind within 0.1 s; the notice only holds the text, hidden, so that
+    // its showing is not spoken as well.
+    gtk_label_set_text(GTK_LABEL(notice), text.c_str());
+    announce(gtk_widget_get_accessible(GTK_WIDGET(window_)), text.c_str());
+    return;
+  }
+  // A notice is spoken as it comes to show: hidden first, then shown anew. The
+  // one before it is hidden, its text kept for a screen reader still behind.
   gtk_widget_hide(notice);
   gtk_label_set_text(GTK_LABEL(notice), text.c_str());
   gtk_widget_show(notice);

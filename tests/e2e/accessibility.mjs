@@ -12,7 +12,9 @@ const run = promisify(execFile);
 // Dumps the accessible tree of the application with the given process id as
 // JSON: role, name, states, object attributes, text, screen extents, key
 // bindings of actions. The web view's contents are left out unless the second
-// argument is "page".
+// argument is "page". A role is named by its number in AT-SPI's enumeration,
+// which every version keeps, with the names of 2.46: 2.56 calls role 43 (a push
+// button) "button", in its display name and its enumeration's nick alike.
 const A11Y_DUMP = String.raw`
 import json, sys
 import gi
@@ -20,9 +22,11 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
 
 page = len(sys.argv) > 2 and sys.argv[2] == "page"
+RENAMED = {43: "push button"}
 
 def describe(node):
-    entry = {"role": node.get_role_name(), "name": node.get_name(),
+    role = int(node.get_role())
+    entry = {"role": RENAMED.get(role) or Atspi.role_get_name(role), "name": node.get_name(),
              "states": sorted(s.value_nick for s in node.get_state_set().get_states()),
              "attributes": node.get_attributes() or {}}
     # Called on the interface, not the object: newer PyGObject resolves

@@ -28,18 +28,18 @@ export const SPEECH_TIMEOUT = 30000;
 
 // Runs the installed Orca (/usr/bin/orca) unchanged, except that its debug file
 // is flushed after every line: Orca opens it block-buffered, so its last
-// utterances would otherwise reach the file only when Orca ends. The file is made
-// line-buffered as Orca hands it to its debug module, which every Orca version
-// does, whatever its functions that write there are called.
+// utterances would otherwise reach the file only when Orca ends. Every line
+// goes through one function: println in Orca 43, _print_text in Orca 48.
 const ORCA_FLUSHED = String.raw`
-import runpy, sys, types
+import runpy, sys
 from orca import debug
-class LineBufferedDebugFile(types.ModuleType):
-    def __setattr__(self, name, value):
-        if name == "debugFile" and value is not None:
-            value.reconfigure(line_buffering=True)
-        super().__setattr__(name, value)
-debug.__class__ = LineBufferedDebugFile
+name = "println" if hasattr(debug, "println") else "_print_text"
+write = getattr(debug, name)
+def flushed(*args, **kwargs):
+    write(*args, **kwargs)
+    if debug.debugFile:
+        debug.debugFile.flush()
+setattr(debug, name, flushed)
 sys.argv = ["/usr/bin/orca", *sys.argv[1:]]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 `;

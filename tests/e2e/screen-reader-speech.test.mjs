@@ -27,7 +27,12 @@ function heard(t, from, what) {
   return utterances.map(({text}) => text);
 }
 
-const said = (text, what, after) => session.waitForSpeech(text, {after, what});
+// Whether Orca spoke `words`: Orca 43 ends what it reads of an object with a
+// full stop, Orca 48 speaks an announced text as it is, without one.
+const sameWords = (words) => (text) => text === words || text === words.replace(/\.$/, "");
+
+const said = (text, what, after) =>
+    session.waitForSpeech(typeof text === "string" ? sameWords(text) : text, {after, what});
 
 // An Orca session and the program in it for the tests of one group, the counter
 // reset before each of them.
@@ -61,7 +66,7 @@ describe("the counter through Orca", () => {
   it("speaks the window, then the first field with its count, at start", async (t) => {
     const {index} = await said("රු5,000: 0.", "the first field's note and count", launched);
     const spoken = heard(t, launched, "at start").slice(0, index - launched + 1);
-    assert.ok(spoken.includes(`${TITLE} frame.`), "the window");
+    assert.ok(spoken.some(sameWords(`${TITLE} frame.`)), "the window");
     assert.ok(!spoken.includes("grayed."), "no unnamed stop between the window and the field");
   });
 
@@ -72,8 +77,8 @@ describe("the counter through Orca", () => {
     const {index} = await said("රු60,000.", "the total", typing);
     await said(/^2\s*$/, "the echo of the last key", typing);
     const spoken = heard(t, typing, "typing 12");
-    assert.equal(spoken.filter((text) => text === "රු60,000.").length, 1, "the total once");
-    assert.ok(!spoken.includes("රු5,000."), "no total for the first key of the burst");
+    assert.equal(spoken.filter(sameWords("රු60,000.")).length, 1, "the total once");
+    assert.ok(!spoken.some(sameWords("රු5,000.")), "no total for the first key of the burst");
     // The last key's echo is spoken to its end: the total comes after it. Whether
     // the echo was cut off shows once the synthesizer starts on the total (on a
     // busy machine the echo may still be sounding as Orca sends the total).
@@ -81,7 +86,7 @@ describe("the counter through Orca", () => {
       const entries = session.synthesized();
       const from = entries.findLastIndex((entry) => /^2\s*$/.test(entry.text));
       const rest = from < 0 ? [] : entries.slice(from);
-      return rest.some(({text}) => text === "රු60,000.") && rest;
+      return rest.some(({text}) => sameWords("රු60,000.")(text)) && rest;
     }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
     assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
