@@ -12,6 +12,7 @@ export const ZEROS = NOTES.map(() => "0");
 export const SETTLE = 30000;
 export const PROMPT = "Enter number of notes you have for each denomination.";
 export const EMPTY_PANEL = "result rounded-3 text-white empty";
+export const FULL_PANEL = "result rounded-3 text-white";
 // The double-click time and distance that a run using clickBurst sets through
 // XSETTINGS (sharedRun's `settings`): two presses of a button at most `time` ms
 // and `distance` px apart are one burst.
@@ -19,7 +20,6 @@ export const DOUBLE_CLICK = {
   time: 3000,
   distance: 5
 };
-export const FULL_PANEL = "result rounded-3 text-white";
 
 // Keys that move the caret and raise no `input` event.
 const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
@@ -48,11 +48,11 @@ const SNAPSHOT = `(() => {
 export const installRecorder = (app) => app.evaluate(INSTALL_RECORDER);
 
 // Counts the page's click events (window.__clicks), so a test knows a real
-// click has been handled, keeps the last one's time (window.__lastClickAt, on the
-// page's clock, performance.now()'s) and every button press's place, time and
-// click count (window.__presses: a press's `detail` is 2 in a double click), and
-// counts its key releases (window.__keyups), so it knows
-// every key before has been; lists the keys pressed (window.__keys) and the
+// click has been handled, and keeps the last one's time (window.__lastClickAt,
+// on the page's clock, performance.now()'s); keeps every button press's place,
+// time and click count (window.__presses: the second press of a double click
+// counts 2); counts its key releases (window.__keyups), so it knows every key
+// before has been; lists the keys pressed (window.__keys) and the
 // insertions offered to a field (window.__offered: typed, pasted, dropped or
 // composed), each seen before the page's own listeners; keeps the element a
 // drag is last over (window.__dragOver). Records every `input` event of the six fields: the text the engine reports
