@@ -1,5 +1,7 @@
 #include "platform/status_announcer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/atk_announcement.h"
@@ -47,16 +49,24 @@ void StatusAnnouncer::stop(guint& timer) {
 }
 
 void StatusAnnouncer::setStatus(std::string_view text) {
-  settling_.assign(text);
-  gtk_label_set_text(GTK_LABEL(status_), settling_.c_str());
+  gtk_label_set_text(GTK_LABEL(status_), std::string(text).c_str());
   stop(settleTimer_);
-  if (!std::exchange(started_, true)) return;
+  if (const auto due = settling_.changed(text, StatusSettling::Clock::now())) presentWhenSettled(*due);
+}
+
+void StatusAnnouncer::presentWhenSettled(StatusSettling::Clock::time_point due) {
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - StatusSettling::Clock::now());
   settleTimer_ = g_timeout_add(
-      kSettleMs,
+      static_cast<guint>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)),
       [](gpointer data) -> gboolean {
         auto& self = *static_cast<StatusAnnouncer*>(data);
         self.settleTimer_ = 0;
-        self.present(self.settling_);
+        // The timer is set for the settling to the millisecond; should it come
+        // before, it waits on.
+        if (const auto text = self.settling_.settled(StatusSettling::Clock::now()))
+          self.present(*text);
+        else if (const auto later = self.settling_.due())
+          self.presentWhenSettled(*later);
         return G_SOURCE_REMOVE;
       },
       this);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status_settling.h"
+
 namespace platform {
 
 /// Labels laid over a window's content, invisible and letting the mouse
@@ -24,10 +26,9 @@ class StatusAnnouncer {
   StatusAnnouncer(const StatusAnnouncer&) = delete;
   StatusAnnouncer& operator=(const StatusAnnouncer&) = delete;
 
-  /// Makes `text` the status at once, and presents it once no new status has
-  /// come for kSettleMs: a burst of changes (a typist's keys) is heard once, as
-  /// its last status, after the key echo. The first status is where the window
-  /// starts, not a change: it is not presented.
+  /// Makes `text` the status at once, and presents it once it has settled
+  /// (status_settling.h: a burst of changes is heard once, as its last status;
+  /// the first status is not presented).
   void setStatus(std::string_view text);
 
   /// Presents `text` now, apart from the status (what the user has just
@@ -35,7 +36,6 @@ class StatusAnnouncer {
   /// screen reader hears only the active window.
   void presentNow(std::string_view text);
 
-  static constexpr guint kSettleMs = 700;
   /// How many notices take turns. A screen reader reads a notice's text when it
   /// handles the notice's showing, which on a busy machine comes seconds later,
   /// after newer presentations: each keeps its own text until its turn comes
@@ -45,6 +45,7 @@ class StatusAnnouncer {
 
  private:
   void present(const std::string& text);
+  void presentWhenSettled(StatusSettling::Clock::time_point due);
   static void stop(guint& timer);
   static void onActiveChanged(GtkWindow* window, GParamSpec*, gpointer self);
 
@@ -52,8 +53,7 @@ class StatusAnnouncer {
   GtkWidget* status_;
   std::array<GtkWidget*, kNotices> notices_;
   std::size_t next_ = 0;  // the notice whose turn is next
-  std::string settling_;
-  bool started_ = false;
+  StatusSettling settling_;
   std::string waiting_;  // for the window to become active; empty when nothing waits
   guint settleTimer_ = 0;
 };

@@ -14,7 +14,7 @@ packages=(build-essential fonts-lklug-sinhala)
 if [ "$mode" = test ]; then
   packages+=(
     libbenchmark-dev libx11-dev clang libclang-rt-dev
-    xvfb xauth xdotool x11-utils weston
+    xvfb xauth xdotool x11-utils x11-xserver-utils weston
     desktop-file-utils appstream lintian devscripts
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick
     xclip orca speech-dispatcher espeak-ng openbox libglib2.0-bin xsettingsd

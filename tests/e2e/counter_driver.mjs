@@ -13,6 +13,13 @@ export const SETTLE = 30000;
 export const PROMPT = "Enter number of notes you have for each denomination.";
 export const EMPTY_PANEL = "result rounded-3 text-white empty";
 export const FULL_PANEL = "result rounded-3 text-white";
+// The double-click time and distance that a run using clickBurst sets through
+// XSETTINGS (sharedRun's `settings`): two presses of a button at most `time` ms
+// and `distance` px apart are one burst.
+export const DOUBLE_CLICK = {
+  time: 3000,
+  distance: 5
+};
 
 // Keys that move the caret and raise no `input` event.
 const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
@@ -41,8 +48,11 @@ const SNAPSHOT = `(() => {
 export const installRecorder = (app) => app.evaluate(INSTALL_RECORDER);
 
 // Counts the page's click events (window.__clicks), so a test knows a real
-// click has been handled, and its key releases (window.__keyups), so it knows
-// every key before has been; lists the keys pressed (window.__keys) and the
+// click has been handled, and keeps the last one's time (window.__lastClickAt,
+// on the page's clock, performance.now()'s); keeps every button press's place,
+// time and click count (window.__presses: the second press of a double click
+// counts 2); counts its key releases (window.__keyups), so it knows every key
+// before has been; lists the keys pressed (window.__keys) and the
 // insertions offered to a field (window.__offered: typed, pasted, dropped or
 // composed), each seen before the page's own listeners; keeps the element a
 // drag is last over (window.__dragOver). Records every `input` event of the six fields: the text the engine reports
@@ -52,7 +62,12 @@ export const installRecorder = (app) => app.evaluate(INSTALL_RECORDER);
 // same event).
 export const INSTALL_RECORDER = `(() => {
   window.__clicks = 0;
-  document.addEventListener("click", () => __clicks++, true);
+  window.__lastClickAt = null;
+  window.__presses = [];
+  document.addEventListener("click", (event) => (__clicks++, (__lastClickAt = event.timeStamp)), true);
+  document.addEventListener(
+      "mousedown", (event) => __presses.push({x: event.screenX, y: event.screenY, at: event.timeStamp, count: event.detail}),
+      true);
   window.__keyups = 0;
   window.__keys = [];
   window.__offered = [];
@@ -219,14 +234,29 @@ export function driverFor(run) {
   }
 
   // `count` real primary clicks in one burst (a double or triple click) at a
-  // screen point; resolves once the page has handled them all.
+  // screen point; resolves once the page has handled them all, and fails unless
+  // the engine counted them as one burst of `count`. For a run with
+  // DOUBLE_CLICK's settings: xdotool's clicks, 80 ms apart, then stay one burst
+  // through any stall of a busy machine. A burst starts afresh: after a press at
+  // the same point it first waits, on the page's clock, until no burst begun
+  // there could go on (GTK counts a triple click within twice the double-click
+  // time).
   async function clickBurst(point, count) {
-    const clicks = await run.app.evaluate(`__clicks`);
+    const {clicks, pressed} = await run.app.evaluate(`({clicks: __clicks, pressed: __presses.length})`);
+    await waitFor(
+        () => run.app.evaluate(`(() => {
+          const here = __presses.filter((press) => Math.abs(press.x - ${point.x}) <= ${DOUBLE_CLICK.distance} &&
+              Math.abs(press.y - ${point.y}) <= ${DOUBLE_CLICK.distance});
+          return here.length === 0 || performance.now() - here.at(-1).at > 2 * ${DOUBLE_CLICK.time};
+        })()`),
+        {timeout: SETTLE, what: "a new burst to be possible here"});
     await run.app.focus();
     await run.app.moveTo(point);
     await run.app.xdotool("click", "--repeat", String(count), "--delay", "80", "1");
     await waitFor(
         () => run.app.evaluate(`__clicks >= ${clicks + count}`), {timeout: SETTLE, what: `${count} clicks handled`});
+    const counted = (await run.app.evaluate(`__presses.slice(${pressed})`)).map((press) => press.count);
+    assert.deepEqual(counted, Array.from({length: count}, (_, index) => index + 1), `${count} clicks as one burst`);
   }
 
   // Every count at 0, the 5000 field focused with its 0 selected.

@@ -6,6 +6,14 @@
 // X server shows the window's background all over, menu bar included, for any
 // program: such a frame tells nothing of the page and is left out.
 //
+// That holds for a window shown once its page has loaded. A page not loaded
+// within 3 s of the window's making has its window shown all the same
+// (slow-start.test.mjs), which on a busy enough machine happens to a start
+// that is only slow: such a window shows the page once it has loaded, and from
+// then on. A window seen mapped within 3 s of the program's start cannot have
+// been shown so, and is held to the first rule; a later one may have been, and
+// is held to the second.
+//
 // The inspector is served but not asked until the frames are taken: a client
 // polling it while the program starts can crash the engine.
 
@@ -33,20 +41,27 @@ function coloursBelow(frame, top) {
 // Whether the whole frame is one colour: the X server's background, before the toolkit has painted.
 const unpainted = (frame) => coloursBelow(frame, 0) === 1;
 
+// How long a window waits for its page before it is shown all the same.
+const SHOW_ANYWAY_MS = 3000;
+
 // Starts the program `starts` times, reading the frames of its window from its
 // mapping on, and checks each painted one. `fits` checks the window's size and
-// the page's width in CSS px: 600 × 600 and 600 unless given.
+// the page's width in CSS px: 600 × 600 and 600 unless given. Returns how many
+// windows were seen mapped within SHOW_ANYWAY_MS, each of which opened drawn.
 async function startsOpenDrawn(display, starts, fits = (size, pageWidth) => {
   assert.deepEqual(size, [600, 600], "the window's size");
   assert.equal(pageWidth, 600, "the page's width");
 }) {
+  let drawnFromTheFirst = 0;
   for (let start = 1; start <= starts; start++) {
-    const app = await launch(display.display, {connect: false});
+    let startedAt;
+    const app = await launch(display.display, {connect: false, started: () => (startedAt = Date.now())});
     try {
       // Returns as soon as the window is mapped.
       const {stdout} = await run("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(app.child.pid)], {
         env: {...process.env, DISPLAY: display.display},
       });
+      const loadedFirst = Date.now() - startedAt < SHOW_ANYWAY_MS;
       const id = stdout.trim().split("\n")[0];
       const frames = [];
       let shown = 0;
@@ -66,17 +81,22 @@ async function startsOpenDrawn(display, starts, fits = (size, pageWidth) => {
       assert.equal(page.focused, "input_5000", `start ${start}: the first field has the focus`);
       // Below the menu bar: the web view.
       const top = geometry.height - page.height;
-      frames.forEach((frame, index) => {
+      // A window that may have been shown before its page loaded is judged from the page's first frame on.
+      const judged = loadedFirst ? 0 : frames.findIndex(showsPage);
+      frames.slice(judged).forEach((frame, offset) => {
+        const index = judged + offset;
         const colours = coloursBelow(frame, top);
         assert.ok(colours > 1, `start ${start}, frame ${index + 1} of ${frames.length}: a plain page area`);
         assert.ok(
             showsPage(frame), `start ${start}, frame ${index + 1} of ${frames.length}: no page (${colours} colours)`);
       });
+      if (loadedFirst) drawnFromTheFirst++;
       await quitWithCtrlQ(app);
     } finally {
       app.kill();
     }
   }
+  return drawnFromTheFirst;
 }
 
 describe("the window at start", () => {
@@ -84,8 +104,8 @@ describe("the window at start", () => {
   before(async () => (display = await startDisplay()));
   after(async () => display?.stop());
 
-  it(`opens drawn: from its mapping on, each frame shows the page (${STARTS} starts)`, {timeout: 180000}, async () => {
-    await startsOpenDrawn(display, STARTS);
+  it(`opens drawn: from its mapping on, each frame shows the page (${STARTS} starts)`, {timeout: 180000}, async (t) => {
+    t.diagnostic(`${await startsOpenDrawn(display, STARTS)} of ${STARTS} windows mapped within 3 s`);
   });
 });
 
@@ -100,8 +120,8 @@ describe("the window at start on a busy machine", () => {
     await display?.stop();
   });
 
-  it(`opens drawn with a busy loop running (${BUSY_STARTS} starts)`, {timeout: 600000}, async () => {
-    await startsOpenDrawn(display, BUSY_STARTS);
+  it(`opens drawn with a busy loop running (${BUSY_STARTS} starts)`, {timeout: 600000}, async (t) => {
+    t.diagnostic(`${await startsOpenDrawn(display, BUSY_STARTS)} of ${BUSY_STARTS} windows mapped within 3 s`);
   });
 });
 
@@ -118,11 +138,12 @@ describe("the window at start with its page zoomed down to fit the screen", () =
     await display?.stop();
   });
 
-  it(`opens drawn at 1.5 on 1366 × 768 (${STARTS} starts)`, {timeout: 180000}, async () => {
-    await startsOpenDrawn(display, STARTS, ([width, height], pageWidth) => {
+  it(`opens drawn at 1.5 on 1366 × 768 (${STARTS} starts)`, {timeout: 180000}, async (t) => {
+    const drawn = await startsOpenDrawn(display, STARTS, ([width, height], pageWidth) => {
       assert.equal(height, 768, "the window as high as the screen");
       assert.ok(width < 900, `the window narrower than at the full scale (${width})`);
       assert.equal(pageWidth, 600, "the page's width");
     });
+    t.diagnostic(`${drawn} of ${STARTS} windows mapped within 3 s`);
   });
 });

@@ -90,17 +90,22 @@ export async function startWindowManager(display) {
 
 /// An XSETTINGS manager (xsettingsd) on `display` that sets the desktop's text
 /// scale as a desktop session's settings daemon does: Xft/DPI, 96 dpi times
-/// the scale, in 1/1024 dpi; and, given `theme`, GTK's theme (Net/ThemeName, as
-/// GNOME's High Contrast switch sets "HighContrast"). `setScale` and `setTheme`
-/// rewrite its file and have it read again.
-export async function startTextScale(display, scale = 1, {theme = null} = {}) {
+/// the scale, in 1/1024 dpi; given `theme`, GTK's theme (Net/ThemeName, as
+/// GNOME's High Contrast switch sets "HighContrast"); given `doubleClick`
+/// ({time, distance}: milliseconds and pixels), how far apart two presses of a
+/// button may be to make a double click (Net/DoubleClickTime and
+/// Net/DoubleClickDistance). `setScale` and `setTheme` rewrite its file and have
+/// it read again.
+export async function startTextScale(display, scale = 1, {theme = null, doubleClick = null} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-xsettings-"));
   const file = join(folder, "xsettingsd.conf");
   const settings = {scale, theme};
   const write = () => writeFileSync(
       file,
       `Xft/DPI ${Math.round(96 * 1024 * settings.scale)}\n` +
-          (settings.theme ? `Net/ThemeName "${settings.theme}"\n` : ""));
+          (settings.theme ? `Net/ThemeName "${settings.theme}"\n` : "") +
+          (doubleClick ? `Net/DoubleClickTime ${doubleClick.time}\nNet/DoubleClickDistance ${doubleClick.distance}\n` :
+                         ""));
   write();
   const env = {...process.env, DISPLAY: display};
   const daemon = spawn("xsettingsd", ["-c", file], {env, stdio: ["ignore", "ignore", "pipe"]});
@@ -688,14 +693,17 @@ export async function quitWithCtrlQ(app) {
 
 /// One run for a suite's tests: a display and the program in it, started with
 /// `env` and then given to `prepare` before the first test, ended with Ctrl+Q
-/// after the last. `shared.display` (the display's name, as `launch` takes it)
-/// and `shared.app` are set once it has started.
-export function sharedRun({env, prepare} = {}) {
+/// after the last. Given `settings` (startTextScale's options), an XSETTINGS
+/// manager serves them on the display from before the start. `shared.display`
+/// (the display's name, as `launch` takes it) and `shared.app` are set once it
+/// has started.
+export function sharedRun({env, prepare, settings} = {}) {
   const shared = {};
-  let server;
+  let server, manager;
   before(async () => {
     server = await startDisplay();
     shared.display = server.display;
+    if (settings) manager = await startTextScale(shared.display, 1, settings);
     shared.app = await launch(shared.display, {env});
     await prepare?.(shared.app);
   });
@@ -703,6 +711,7 @@ export function sharedRun({env, prepare} = {}) {
     try {
       if (shared.app) await quitWithCtrlQ(shared.app);
     } finally {
+      await manager?.stop();
       await server?.stop();
     }
   });

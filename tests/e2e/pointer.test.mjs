@@ -10,7 +10,7 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
+import {DOUBLE_CLICK, driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
 import {fakeLaunchers, sharedRun, waitFor} from "./harness.mjs";
 import {selectionText} from "./selection_owner.mjs";
 
@@ -18,7 +18,11 @@ const selection = (app) => app.evaluate(`String(getSelection())`);
 
 describe("the counter under the mouse", () => {
   const launchers = fakeLaunchers(["xdg-open"]);
-  const run = sharedRun({env: {PATH: `${launchers.folder}:${process.env.PATH}`}, prepare: installRecorder});
+  const run = sharedRun({
+    env: {PATH: `${launchers.folder}:${process.env.PATH}`},
+    prepare: installRecorder,
+    settings: {doubleClick: DOUBLE_CLICK},
+  });
   after(() => launchers.remove());
   const {shows, focusField, selected, setCounts, settle, textCenterOf, clickBurst, reset} = driverFor(run);
   let app, display;
@@ -30,12 +34,21 @@ describe("the counter under the mouse", () => {
     await shows({total: "රු67,000"});
   });
 
-  // Clicks somewhere outside the fields and waits until no field has focus.
+  // Clicks outside the fields, at the middle of `selector`'s text or, by
+  // default, at the header bar's left end, where no gesture of these tests
+  // begins, and waits until no field has focus.
   async function clickOutsideFields(selector) {
-    await clickBurst(await textCenterOf(selector), 1);
+    let point;
+    if (selector) {
+      point = await textCenterOf(selector);
+    } else {
+      const bar = await app.rectOf("header nav");
+      point = {x: Math.round(bar.x + 8), y: Math.round(bar.y + bar.height / 2)};
+    }
+    await clickBurst(point, 1);
     await waitFor(
         async () => (await app.evaluate(`document.activeElement.nodeName`)) !== "INPUT",
-        {timeout: SETTLE, what: `the focus out of the fields after a click on ${selector}`});
+        {timeout: SETTLE, what: `the focus out of the fields after a click on ${selector ?? "the header bar"}`});
   }
 
   for (const place of ["header strong", "footer strong", "#app > .input-group:nth-child(1) > .bg"]) {
@@ -65,7 +78,7 @@ describe("the counter under the mouse", () => {
   ];
   for (const [what, from, to] of drags) {
     it(`a drag ${what} selects nothing`, async () => {
-      await clickOutsideFields("header strong");
+      await clickOutsideFields();
       const start = await textCenterOf(from);
       const end = await textCenterOf(to);
       await app.moveTo(start);
@@ -81,7 +94,7 @@ describe("the counter under the mouse", () => {
 
   for (const place of ["header strong", "footer strong", "#app > .input-group:nth-child(1) > .bg"]) {
     it(`a double-click on ${place} selects nothing`, async () => {
-      await clickOutsideFields("header strong");
+      await clickOutsideFields();
       await clickBurst(await textCenterOf(place), 2);
       assert.equal(await selection(app), "");
     });
@@ -142,23 +155,23 @@ describe("the counter under the mouse", () => {
       await clickBurst(await textCenterOf(link(other)), 1);
       await waitFor(async () => (await opened(other)) > before, {timeout: SETTLE, what: `${other} opened`});
     }
-    // A second or more after a link last opened, a click opens it again. The
-    // time is taken once its launch is seen, so the page's own opening came before it.
-    const aSecondAfter = (time) =>
-        waitFor(() => Date.now() >= time + 1200, {timeout: SETTLE, what: "a second since the link opened"});
+    // A second or more after a link last opened, a click opens it again: waits
+    // until a second has passed on the page's clock since the last click, which
+    // opened the other link after this one.
+    const aSecondOn = () => waitFor(
+        () => app.evaluate(`performance.now() - __lastClickAt >= 1000`),
+        {timeout: SETTLE, what: "a second since the links last opened"});
 
     it("a double or triple click opens the link once; a click a second later opens it again", async () => {
       const first = await opened(site);
       await burstThenMark(site, 2, source);
       assert.equal(await opened(site), first + 1, "a double click");
-      let seenAt = Date.now();  // both links' launches seen
 
-      await aSecondAfter(seenAt);
+      await aSecondOn();
       await burstThenMark(site, 3, source);
       assert.equal(await opened(site), first + 2, "a triple click");
-      seenAt = Date.now();
 
-      await aSecondAfter(seenAt);
+      await aSecondOn();
       await clickBurst(await textCenterOf(link(site)), 1);
       await waitFor(async () => (await opened(site)) === first + 3, {timeout: SETTLE, what: "a single click"});
       assert.deepEqual(await app.evaluate(`location.href`), "app://localhost/index.html");

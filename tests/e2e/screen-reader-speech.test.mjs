@@ -70,15 +70,18 @@ describe("the counter through Orca", () => {
     assert.ok(!spoken.includes("grayed."), "no unnamed stop between the window and the field");
   });
 
-  it("speaks the new total once typing pauses, once a burst, after the key echo", async (t) => {
+  // When a total is spoken (once typing pauses, one total a burst, none for the
+  // first status) is the host's rule, tested with synthetic time in
+  // platform_status_settling_test.cc. Here the keys come 30 ms apart, one burst
+  // unless a busy machine stalls between them, when the total of the first key
+  // may be spoken too: what must hold is that the settled total is spoken after
+  // the key echo, and no total after it but for a new change.
+  it("speaks the settled total once typing pauses, after the key echo, and no stale total after it", async (t) => {
     const typing = session.mark();
-    await app.type("12");  // two keys, 30 ms apart: one burst, totals රු5,000 then රු60,000
+    await app.type("12");  // totals රු5,000, then රු60,000
     await counter.shows({values: ["12", "0", "0", "0", "0", "0"]}, "12 in the 5000 field");
     const {index} = await said("රු60,000.", "the total", typing);
     await said(/^2\s*$/, "the echo of the last key", typing);
-    const spoken = heard(t, typing, "typing 12");
-    assert.equal(spoken.filter(sameWords("රු60,000.")).length, 1, "the total once");
-    assert.ok(!spoken.some(sameWords("රු5,000.")), "no total for the first key of the burst");
     // The last key's echo is spoken to its end: the total comes after it. Whether
     // the echo was cut off shows once the synthesizer starts on the total (on a
     // busy machine the echo may still be sounding as Orca sends the total).
@@ -90,6 +93,13 @@ describe("the counter through Orca", () => {
     }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
     assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
+    // A field reached after it is spoken after any total still to come: none may.
+    await app.key("Tab");
+    const reached = await said("රු1,000: 0.", "the 1000 field reached by Tab", index + 1);
+    const spoken = heard(t, typing, "typing 12, then Tab");
+    const totals =
+        spoken.slice(index + 1 - typing, reached.index - typing).filter((text) => /^රු[\d,]+\.$/.test(text));
+    assert.deepEqual(totals, [], "no total after the settled one");
   });
 
   it("speaks each field's note, count and line value on Tab and Shift+Tab, and Tab stays among the fields",

@@ -13,6 +13,7 @@ import {before, beforeEach, describe, it} from "node:test";
 import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
 import {sharedRun, waitFor} from "./harness.mjs";
 import {offerText} from "./selection_owner.mjs";
+import {onASpareKey} from "./spare_key.mjs";
 
 // The 5000 field at `text`, every other field at 0: what the counter then shows.
 const only5000 = (text, line) => ({
@@ -51,13 +52,22 @@ describe("typing, pasting and composing into a count field", () => {
       ["an Arabic-Indic digit three", "٣"],
       ["a Devanagari digit three", "३"],
     ];
+    // A character the US keyboard map has no key for is typed on a key given it for the test.
+    const onTheMap = (text) => text.codePointAt(0) < 0x80;
     for (const [name, text] of refused) {
       it(`${name} (${JSON.stringify(text)}) typed after 12 leaves 12`, async () => {
         await app.type("12");
         await shows(AT_12, "12 typed");
         await keysSeen();
-        await app.type(text);
-        await settle();
+        if (onTheMap(text)) {
+          await app.type(text);
+          await settle();
+        } else {
+          await onASpareKey(display, text, async (keycode) => {
+            await app.key(String(keycode));
+            await settle();
+          });
+        }
         assert.deepEqual(await keysSeen(), [text], "the key reached the page");
         await showsNow(AT_12, `12 after ${JSON.stringify(text)}`);
       });
