@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what Zevrin needs (Debian 12), builds it and starts it.
+# Installs what Zevrin needs (Debian 12 or 13), builds it and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh app
