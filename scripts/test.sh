@@ -38,10 +38,10 @@ fuzz_seconds=${ZEVRIN_FUZZ_SECONDS:-30}
 logs=build/test-logs
 node_options=(--experimental-websocket --no-warnings)
 
+started=$SECONDS
 scripts/setup.sh test || exit 1
 rm -rf "$logs"
 mkdir -p "$logs"
-started=$SECONDS
 
 build_main() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_E2E_TOOLS=ON \
@@ -111,6 +111,8 @@ finish() {
   [ -z "$detail" ] || line+=" ($detail)"
   line+=" in $(minutes $((SECONDS - suite_started)))"
   echo "$line" >"$logs/$name.result"
+  # Alone, the suite's output was on the terminal and its line comes last.
+  [ -z "$show" ] || return 0
   echo "$line"
   [ "$failed" -eq 0 ] || echo "  $name's whole output: $logs/$name.log"
 }
