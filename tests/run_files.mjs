@@ -109,8 +109,9 @@ function runFile(file, logs) {
       resolve({file, log, status: 1, took: Date.now() - started});
     });
     child.once("close", (status, signal) => {
-      output.end(signal ? `ended by ${signal}\n` : "", () =>
-          resolve({file, log, status: signal ? 1 : status, took: Date.now() - started}));
+      output.end(
+          signal ? `ended by ${signal}\n` : "",
+          () => resolve({file, log, status: signal ? 1 : status, took: Date.now() - started}));
     });
   });
 }
@@ -128,9 +129,11 @@ function report(result) {
     ...COUNTS.slice(1).filter((name) => counts[name] > 0).map((name) => `${counts[name]} ${said[name] ?? name}`),
   ];
   const good = result.status === 0 && notPassed === 0;
-  const line = `${good ? "ok  " : "FAIL"} ${relative(process.cwd(), result.file)}: ${words.join(", ")} (${minutes(result.took)})`;
+  const line = `${good ? "ok  " : "FAIL"} ${relative(process.cwd(), result.file)}: ${words.join(", ")} (${
+      minutes(result.took)})`;
   console.log(good ? line : `${line}; its log: ${relative(process.cwd(), result.log)}`);
-  if (!good) for (const failure of failuresOf(tap)) console.log(`    ${failure}`);
+  if (!good)
+    for (const failure of failuresOf(tap)) console.log(`    ${failure}`);
   return counts;
 }
 

@@ -56,11 +56,12 @@ async function buildPackage(folder, name) {
   copySources(tree);
   const log = join(folder, "build.log");
   const output = openSync(log, "w");
-  const status = await new Promise((resolve, reject) => {
-    const child = spawn("dpkg-buildpackage", ["-us", "-uc", "-b"], {cwd: tree, stdio: ["ignore", output, output]});
-    child.once("error", reject);
-    child.once("exit", (code, signal) => resolve(signal ?? code));
-  }).finally(() => closeSync(output));
+  const status =
+      await new Promise((resolve, reject) => {
+        const child = spawn("dpkg-buildpackage", ["-us", "-uc", "-b"], {cwd: tree, stdio: ["ignore", output, output]});
+        child.once("error", reject);
+        child.once("exit", (code, signal) => resolve(signal ?? code));
+      }).finally(() => closeSync(output));
   if (status !== 0) {
     const lines = readFileSync(log, "utf8").split("\n");
     throw new Error(`dpkg-buildpackage failed (${status}):\n${lines.slice(-60).join("\n")}`);

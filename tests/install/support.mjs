@@ -56,7 +56,7 @@ export async function holdLock(path) {
     holder.stdout.once("data", resolve);
   });
   return () => new Promise((resolve) => {
-    holder.once("exit", resolve);
-    holder.stdin.end();
-  });
+           holder.once("exit", resolve);
+           holder.stdin.end();
+         });
 }
