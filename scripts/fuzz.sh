@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (build-fuzz: clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs them one after the other: each first
-# runs its seed corpus in full, then fuzzes for the time given. Ends with one
-# line per fuzzer,
+# UndefinedBehaviorSanitizer) and runs them side by side, one core each: each
+# first runs its seed corpus in full, then fuzzes for the time given. Ends with
+# one line per fuzzer,
 #   NAME: N runs, no finding
 #   NAME: finding, input in PATH (log in LOG)
 # and exits non-zero when anything was found or the build failed.
@@ -50,29 +50,40 @@ if ! cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMP
   exit 2
 fi
 
-results=()
-found=0
-for name in "${fuzzers[@]}"; do
-  binary=build-fuzz/tests/fuzz/$name
-  seeds=tests/fuzz/${name%_fuzz}_corpus
-  corpus=build-fuzz/corpus/$name
-  log=build-fuzz/$name.log
-  findings=build-fuzz/findings
+# One fuzzer's run; its result line goes to build-fuzz/NAME.result.
+fuzz_one() {
+  local name=$1
+  local binary=build-fuzz/tests/fuzz/$name
+  local seeds=tests/fuzz/${name%_fuzz}_corpus
+  local corpus=build-fuzz/corpus/$name
+  local log=build-fuzz/$name.log
+  local findings=build-fuzz/findings
+  local options runs input
   mkdir -p "$corpus" "$findings"
   read -ra options <<<"$(fuzzer_options "$name")"
-  echo "== $name: its seeds, then $what of fuzzing"
   if "$binary" -artifact_prefix="$findings/$name-" "$seeds"/* >"$log" 2>&1 &&
      "$binary" "${bound[@]}" -print_final_stats=1 -artifact_prefix="$findings/$name-" \
        "${options[@]}" "$corpus" "$seeds" >>"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    results+=("$name: ${runs:-?} runs, no finding")
+    echo "$name: ${runs:-?} runs, no finding" >"build-fuzz/$name.result"
   else
     tail -40 "$log" >&2
     input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
-    results+=("$name: finding, input in ${input:-(none written)} (log in $log)")
-    found=1
+    echo "$name: finding, input in ${input:-(none written)} (log in $log)" >"build-fuzz/$name.result"
+    return 1
   fi
-done
+}
 
-for line in "${results[@]}"; do echo "$line"; done
+pids=()
+for name in "${fuzzers[@]}"; do
+  echo "== $name: its seeds, then $what of fuzzing"
+  rm -f "build-fuzz/$name.result"
+  fuzz_one "$name" &
+  pids+=($!)
+done
+found=0
+for pid in "${pids[@]}"; do wait "$pid" || found=1; done
+for name in "${fuzzers[@]}"; do
+  cat "build-fuzz/$name.result" 2>/dev/null || { echo "$name: no result: its run ended early"; found=1; }
+done
 exit $found

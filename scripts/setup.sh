@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Zevrin need on Debian 12 or 13; building
-# is the caller's step (scripts/run.sh, scripts/test.sh). Safe to run again: it
-# installs only what is missing.
+# Installs what building, running and testing Zevrin need on Debian 12 or 13;
+# building is the caller's step (scripts/run.sh, scripts/test.sh). Safe to run
+# again: it installs only what is missing.
 #   scripts/setup.sh [app|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,9 @@ mode=${1:-app}
 
 # What building the program and its unit tests needs is debian/control's
 # Build-Depends, installed below; this list adds what running and testing need
-# besides (libx11-dev for the end-to-end tests' own programs).
+# besides (libx11-dev for the end-to-end tests' own programs). libclang-rt-dev
+# is the sanitizer and libFuzzer runtime of the release's default clang, as
+# `clang` is its compiler: both name the versioned packages of one release.
 packages=(build-essential fonts-lklug-sinhala)
 if [ "$mode" = test ]; then
   packages+=(

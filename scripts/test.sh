@@ -1,89 +1,293 @@
 #!/usr/bin/env bash
-# Builds Zevrin and runs every test suite: unit tests (also under AddressSanitizer
+# Builds Zevrin and runs its test suites: unit tests (also under AddressSanitizer
 # and UndefinedBehaviorSanitizer), bounded fuzzing runs of the content responder
 # and of the page-command path (scripts/fuzz.sh), the page program's tests, the
-# real executable under Xvfb, and the desktop files.
-# Prints one summary line per suite and exits non-zero if any test failed.
+# real executable under Xvfb, and the desktop files and the Debian package.
+#
+#   scripts/test.sh                   every suite, side by side
+#   scripts/test.sh SUITE [ARG...]    one suite alone, after building what it
+#                                     needs: unit, unit-sanitized, fuzz, page,
+#                                     e2e or install; ARGs are test files for
+#                                     page, e2e and install, GoogleTest options
+#                                     for the unit suites
+#
+# Prints one summary line per suite as it ends (a test cancelled, skipped or
+# left to do counts as failed), keeps each suite's whole output in
+# build/test-logs/, and ends with the total; exits non-zero if any test failed.
+# ZEVRIN_E2E_JOBS sets how many end-to-end files run at once (default: half
+# the cores), ZEVRIN_FUZZ_SECONDS how long each fuzzer runs (default 30).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh test || exit 1
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_E2E_TOOLS=ON -DZEVRIN_BENCH=ON &&
-  cmake --build build || exit 1
 
-jobs=$(nproc)
+all_suites=(unit unit-sanitized fuzz page e2e install)
+only=
+if [ $# -gt 0 ]; then
+  only=$1; shift
+  [[ " ${all_suites[*]} " == *" $only "* ]] || {
+    echo "test.sh: no suite \"$only\"; the suites: ${all_suites[*]}" >&2
+    exit 2
+  }
+fi
+args=("$@")
+
+cores=$(nproc)
+# Each end-to-end file runs a display, the program, its web and network
+# processes and its input tools, in bursts: half the cores leaves them room.
+e2e_jobs=${ZEVRIN_E2E_JOBS:-$(((cores + 1) / 2))}
 fuzz_seconds=${ZEVRIN_FUZZ_SECONDS:-30}
-summaries=()
-failed=0
+logs=build/test-logs
+node_options=(--experimental-websocket --no-warnings)
 
-# Records one suite's result: name, passed, failed.
-total_passed=0
-total_failed=0
-record() {
-  summaries+=("$1: $2 passed, $3 failed")
-  total_passed=$((total_passed + $2))
-  total_failed=$((total_failed + $3))
-  [ "$3" -eq 0 ] || failed=1
+started=$SECONDS
+scripts/setup.sh test || exit 1
+rm -rf "$logs"
+mkdir -p "$logs"
+
+build_main() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_E2E_TOOLS=ON \
+    -DZEVRIN_BENCH=ON >/dev/null && cmake --build build
+}
+build_sanitized() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
+    cmake --build build-asan --target zevrin_unit_tests zevrin
 }
 
-# Runs one suite's command and records the counts that its runner prints:
-#   suite NAME PASSED-SED FAILED-SED COMMAND...
-# A command that fails with no failure counted (a crash) counts as one failure.
-suite() {
-  local name=$1 passed_pattern=$2 failed_pattern=$3; shift 3
-  local log; log=$(mktemp)
-  "$@" 2>&1 | tee "$log"
-  local status=${PIPESTATUS[0]}
-  local passed failures
-  passed=$(sed -n "$passed_pattern" "$log" | tail -1)
-  failures=$(sed -n "$failed_pattern" "$log" | tail -1)
-  passed=${passed:-0}; failures=${failures:-0}
-  [ "$status" -eq 0 ] || [ "$failures" -gt 0 ] || failures=1
-  record "$name" "$passed" "$failures"
-  rm -f "$log"
-}
-gtest_suite() {
-  local name=$1; shift
-  suite "$name" 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' \
-    "$@" --gtest_brief=1
-}
-node_suite() {
-  local name=$1; shift
-  suite "$name" 's/^# pass \([0-9]*\)$/\1/p' 's/^# fail \([0-9]*\)$/\1/p' node "$@"
+# Runs a command on an X server of its own, on a display number the server
+# picks itself, so that runs side by side never take each other's display.
+on_own_display() {
+  local number_file server number status
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
+  server=$!
+  until [ -s "$number_file" ]; do
+    kill -0 "$server" 2>/dev/null || { echo "Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
+    sleep 0.1
+  done
+  number=$(head -1 "$number_file")
+  rm -f "$number_file"
+  DISPLAY=":$number" "$@"
+  status=$?
+  kill "$server"
+  wait "$server" 2>/dev/null
+  return "$status"
 }
 
-echo "== unit tests"
-gtest_suite unit xvfb-run -a build/tests/zevrin_unit_tests
+# The counts in a suite's log, into `passed`, `failed` and `detail`: `failed`
+# counts every test that did not pass, and `detail` names those that did not
+# fail yet did not pass either ("2 cancelled, 1 skipped").
+gtest_counts() {
+  local skipped
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$1" | tail -1)
+  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$1" | tail -1)
+  skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$1" | tail -1)
+  passed=${passed:-0} failed=$((${failed:-0} + ${skipped:-0})) detail=
+  [ "${skipped:-0}" -eq 0 ] || detail="$skipped skipped"
+}
+node_counts() {
+  local name value
+  passed=0 failed=0 detail=
+  for name in pass fail cancelled skipped todo; do
+    value=$(sed -n "s/^# $name \([0-9]*\)$/\1/p" "$1" | tail -1)
+    value=${value:-0}
+    case $name in
+      pass) passed=$value ;;
+      *) failed=$((failed + value)) ;;
+    esac
+    [[ $name == pass || $name == fail || $value -eq 0 ]] || detail+="${detail:+, }$value $name"
+  done
+}
 
-echo "== unit tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
-  cmake --build build-asan --target zevrin_unit_tests zevrin -j "$jobs" &&
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan-libraries.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    gtest_suite unit-sanitized xvfb-run -a build-asan/tests/zevrin_unit_tests ||
-  record unit-sanitized 0 1
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-echo "== fuzzing: each fuzzer for ${fuzz_seconds}s"
-fuzz_results=$(mktemp)
-scripts/fuzz.sh --seconds "$fuzz_seconds" | tee "$fuzz_results"
-fuzz_status=${PIPESTATUS[0]}
-fuzz_lines=0
-while IFS= read -r line; do
-  fuzz_lines=$((fuzz_lines + 1))
-  if [[ $line == *", no finding" ]]; then record "${line%%: *}" 1 0; else record "${line%%: *}" 0 1; fi
-done < <(grep -E '^[a-z_]+_fuzz: ' "$fuzz_results")
-# A build that failed reports no fuzzer.
-[ "$fuzz_status" -eq 0 ] || [ "$fuzz_lines" -gt 0 ] || record fuzz 0 1
-rm -f "$fuzz_results"
+# Writes one suite's summary line to $logs/NAME.result and the terminal, from
+# `passed`, `failed` and `detail`, with the time since `suite_started`. A
+# command that failed with nothing counted as failed (a crash, a build that
+# failed) counts as one failure.
+#   finish NAME STATUS
+finish() {
+  local name=$1 status=$2
+  [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
+  local line="$name: $passed passed, $failed failed"
+  [ -z "$detail" ] || line+=" ($detail)"
+  line+=" in $(minutes $((SECONDS - suite_started)))"
+  echo "$line" >"$logs/$name.result"
+  # Alone, the suite's output was on the terminal and its line comes last.
+  [ -z "$show" ] || return 0
+  echo "$line"
+  [ "$failed" -eq 0 ] || echo "  $name's whole output: $logs/$name.log"
+}
 
-echo "== page program"
-node_suite page --test tests/page/
+# A suite's command: its output goes to the suite's log, and to the terminal
+# as well when the suite runs alone (`show`).
+show=
+run_logged() {
+  local log=$1; shift
+  if [ -n "$show" ]; then "$@" 2>&1 | tee -a "$log"; return "${PIPESTATUS[0]}"; fi
+  "$@" >>"$log" 2>&1
+}
+# The failed tests of a failed suite, for the terminal; the rest is in its log.
+failures_of() {
+  [ -n "$show" ] || grep -E '^\[  (FAILED|SKIPPED) \] [^0-9]|^\s*not ok ' "$1" | head -40 | sed 's/^/  /'
+}
 
-echo "== the real executable under Xvfb"
-node_suite e2e --experimental-websocket --no-warnings --test --test-concurrency=1 tests/e2e/
+suite_unit() {
+  local log=$logs/unit.log status suite_started=$SECONDS
+  run_logged "$log" on_own_display build/tests/zevrin_unit_tests --gtest_brief=1 "${args[@]}"
+  status=$?
+  gtest_counts "$log"
+  [ "$failed" -eq 0 ] || failures_of "$log"
+  finish unit "$status"
+}
 
-echo "== installing: desktop files, install tree and the Debian package"
-node_suite install --experimental-websocket --no-warnings --test --test-concurrency=1 tests/install/
+suite_unit_sanitized() {
+  local log=$logs/unit-sanitized.log status suite_started=$SECONDS
+  run_logged "$log" build_sanitized
+  status=$?
+  # The leak test of the end-to-end suite runs the sanitized program, or says
+  # that there is none.
+  touch "$logs/sanitized-build.done"
+  if [ "$status" -ne 0 ]; then
+    [ -n "$show" ] || tail -30 "$log"
+    passed=0 failed=1 detail="the sanitized build failed"
+    finish unit-sanitized 1
+    return
+  fi
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan-libraries.supp \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_logged "$log" on_own_display build-asan/tests/zevrin_unit_tests --gtest_brief=1 "${args[@]}"
+  status=$?
+  gtest_counts "$log"
+  [ "$failed" -eq 0 ] || failures_of "$log"
+  finish unit-sanitized "$status"
+}
 
-echo
-for line in "${summaries[@]}"; do echo "$line"; done
-echo "total: $total_passed passed, $total_failed failed"
-exit $failed
+# Each fuzzer counts as one test: passed when it found nothing.
+suite_fuzz() {
+  local log=$logs/fuzz.log status line fuzzers=0 suite_started=$SECONDS
+  run_logged "$log" scripts/fuzz.sh --seconds "$fuzz_seconds"
+  status=$?
+  passed=0 failed=0 detail=
+  while IFS= read -r line; do
+    fuzzers=$((fuzzers + 1))
+    if [[ $line == *", no finding" ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+    [ -n "$show" ] || [[ $line == *", no finding" ]] || echo "  $line"
+  done < <(grep -E '^[a-z_]+_fuzz: ' "$log")
+  # A build that failed reports no fuzzer.
+  [ -n "$show" ] || [ "$fuzzers" -gt 0 ] || tail -30 "$log"
+  finish fuzz "$status"
+}
+
+suite_page() {
+  local log=$logs/page.log status suite_started=$SECONDS
+  run_logged "$log" node --test --test-reporter=tap "${args[@]:-tests/page/}"
+  status=$?
+  node_counts "$log"
+  [ "$failed" -eq 0 ] || failures_of "$log"
+  finish page "$status"
+}
+
+# Test files side by side (tests/run_files.mjs), each with its own log in a
+# folder beside the suite's; a line for each file as it ends.
+#   files_suite NAME JOBS [RUNNER-OPTION...]
+files_suite() {
+  local name=$1 jobs=$2 status suite_started=$SECONDS; shift 2
+  node "${node_options[@]}" tests/run_files.mjs --jobs "$jobs" --logs "$logs/$name" "$@" \
+    "${args[@]:-tests/$name/}" 2>&1 | tee "$logs/$name.log" | grep --line-buffered -v '^# ' | sed -u "s/^/$name: /"
+  status=${PIPESTATUS[0]}
+  node_counts "$logs/$name.log"
+  finish "$name" "$status"
+}
+# The Orca files take turns (one screen reader a user); the leak test waits
+# for the sanitized build that it runs.
+suite_e2e() {
+  files_suite e2e "$e2e_jobs" --in-turn screen-reader --hold "leaks.test.mjs=$logs/sanitized-build.done"
+}
+# The package suite's two package builds run side by side within its file.
+suite_install() { files_suite install 2; }
+
+summarize() {
+  local name line total_passed=0 total_failed=0 passed failed
+  echo
+  for name in "$@"; do
+    if [ -f "$logs/$name.result" ]; then
+      line=$(cat "$logs/$name.result")
+    else
+      line="$name: 0 passed, 1 failed (it did not end)"
+    fi
+    echo "$line"
+    passed=${line#*: } passed=${passed%% passed*}
+    failed=${line#*passed, } failed=${failed%% failed*}
+    total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
+  done
+  echo "wall time: $(minutes $((SECONDS - started))) on $cores cores"
+  echo "total: $total_passed passed, $total_failed failed"
+  [ "$total_failed" -eq 0 ]
+}
+
+if [ -n "$only" ]; then
+  # One suite, its output on the terminal as it comes.
+  show=1 suite_started=$SECONDS
+  case $only in
+    unit | e2e | install)
+      if ! build_main; then
+        passed=0 failed=1 detail="the build failed"
+        finish "$only" 1
+        summarize "$only"
+        exit 1
+      fi ;;
+  esac
+  case $only in
+    # The leak test runs the sanitized program.
+    e2e)
+      if [ ${#args[@]} -eq 0 ] || [[ " ${args[*]} " == *leaks.test.mjs* ]]; then build_sanitized; fi
+      touch "$logs/sanitized-build.done"
+      suite_e2e ;;
+    unit-sanitized) suite_unit_sanitized ;;
+    *) "suite_$only" ;;
+  esac
+  summarize "$only"
+  exit
+fi
+
+if [ ${#args[@]} -gt 0 ]; then
+  echo "test.sh: test files and options go with one suite: scripts/test.sh SUITE ARG..." >&2
+  exit 2
+fi
+# Every suite. The program's build comes first: all but the page's tests and
+# the fuzzers run what it builds. Then every suite runs side by side, each
+# printing its summary line as it ends, the end-to-end and install suites a
+# line for each file too. The suites that build (the sanitized build, the
+# fuzzers', the two package builds) and the fuzzers run at a lower priority,
+# on the cores that the tests leave idle: a test waiting for the program to
+# answer is not kept waiting by a compiler.
+echo "== building"
+suite_started=$SECONDS
+if ! build_main; then
+  passed=0 failed=1 detail="the build failed"
+  finish build 1
+  summarize build
+  exit 1
+fi
+echo "== every suite side by side, the end-to-end files $e2e_jobs at a time"
+# Each suite in a process group of its own, ended with its children when the
+# run is interrupted.
+suites=()
+stop_suites() {
+  local group
+  for group in "${suites[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
+}
+trap 'stop_suites; exit 130' INT TERM
+set -m
+suite_e2e &
+suites+=($!)
+suite_page &
+suites+=($!)
+(renice -n 10 -p "$BASHPID" >/dev/null; suite_install) &
+suites+=($!)
+(renice -n 10 -p "$BASHPID" >/dev/null; suite_fuzz) &
+suites+=($!)
+(suite_unit; renice -n 10 -p "$BASHPID" >/dev/null; suite_unit_sanitized) &
+suites+=($!)
+set +m
+wait
+summarize "${all_suites[@]}"

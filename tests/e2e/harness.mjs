@@ -569,10 +569,12 @@ export class RunningApp {
 
   async window() {
     if (this.windowId) return this.windowId;
+    // The window is mapped once its page has loaded: as long a wait as connect's
+    // for the page, which a loaded machine needs at start.
     const windows = await waitFor(async () => {
       const found = await visibleWindowsOf(this.display, this.child.pid);
       return found.length > 0 && found;
-    }, {what: "the program's window", interval: 100});
+    }, {what: "the program's window", interval: 100, timeout: 60000});
     this.windowId = windows[0];
     return this.windowId;
   }

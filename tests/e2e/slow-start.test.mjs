@@ -24,7 +24,8 @@ describe("a start whose page is slow to load", () => {
         held = (async () => {
           const web = await waitFor(
               () => processesOfRun(mark).find(({program}) => program.endsWith("WebKitWebProcess")),
-              {interval: 5, what: "the web process"});
+              // As long as a loaded machine may take to start it.
+              {interval: 5, timeout: 60000, what: "the web process"});
           process.kill(web.pid, "SIGSTOP");
           const since = Date.now();
           try {

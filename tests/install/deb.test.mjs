@@ -2,11 +2,11 @@
 // copy of the sources under a temporary folder (the packages land in the copy's
 // parent): its name, control fields and contents, lintian and hardening-check on it.
 // Then, as root, an install with apt, a run of the installed program in its own X
-// server ended by a real Ctrl+Q, and removal with apt. Last, a second build in
-// another folder must give the same packages, byte for byte.
+// server ended by a real Ctrl+Q, and removal with apt. Beside the first build, a
+// second one in another folder must give the same packages, byte for byte.
 
 import assert from "node:assert/strict";
-import {spawnSync} from "node:child_process";
+import {spawn} from "node:child_process";
 import {chmodSync, closeSync, copyFileSync, existsSync, lstatSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync,} from "node:fs";
 import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
@@ -15,7 +15,7 @@ import {after, before, describe, it} from "node:test";
 import {confinementOf, webProcessOf} from "../e2e/confinement.mjs";
 import {launch, MARK, startDisplay} from "../e2e/harness.mjs";
 
-import {appId, installedFiles, projectVersion, run, sourceDir} from "./support.mjs";
+import {appId, holdLock, installedFiles, projectVersion, run, sourceDir} from "./support.mjs";
 
 const architecture = run("dpkg", ["--print-architecture"]).stdout.trim();
 const debName = (name) => `${name}_${projectVersion}_${architecture}.deb`;
@@ -50,18 +50,22 @@ function copySources(tree) {
 }
 
 /// Builds the packages from a copy of the sources in `folder`/`name`; they land in
-/// `folder`. Throws with the end of the build's log if the build fails.
-function buildPackage(folder, name) {
+/// `folder`. Resolves once they are built; rejects with the end of the build's log
+/// if the build fails. Two builds run side by side, each in a folder of its own.
+async function buildPackage(folder, name) {
   const tree = join(folder, name);
   copySources(tree);
   const log = join(folder, "build.log");
   const output = openSync(log, "w");
-  const result = spawnSync("dpkg-buildpackage", ["-us", "-uc", "-b"], {cwd: tree, stdio: ["ignore", output, output]});
-  closeSync(output);
-  if (result.error) throw result.error;
-  if (result.status !== 0) {
+  const status =
+      await new Promise((resolve, reject) => {
+        const child = spawn("dpkg-buildpackage", ["-us", "-uc", "-b"], {cwd: tree, stdio: ["ignore", output, output]});
+        child.once("error", reject);
+        child.once("exit", (code, signal) => resolve(signal ?? code));
+      }).finally(() => closeSync(output));
+  if (status !== 0) {
     const lines = readFileSync(log, "utf8").split("\n");
-    throw new Error(`dpkg-buildpackage failed (${result.status}):\n${lines.slice(-60).join("\n")}`);
+    throw new Error(`dpkg-buildpackage failed (${status}):\n${lines.slice(-60).join("\n")}`);
   }
 }
 
@@ -102,14 +106,21 @@ describe("dpkg-buildpackage -us -uc -b", () => {
   let deb;
   let unpacked;
   let debugFiles;
+  // The second build, in another folder, started with the first.
+  let again;
+  let builtAgain;
   const field = (name) => mustRun("dpkg-deb", ["-f", deb, name]).trim();
   const program = () => join(unpacked, "usr", "bin", "zevrin");
 
-  before(() => {
+  before(async () => {
     folder = mkdtempSync(join(tmpdir(), "zevrin-deb-"));
     // apt reads the package as its own unprivileged user.
     chmodSync(folder, 0o755);
-    buildPackage(folder, "zevrin");
+    again = mkdtempSync(join(tmpdir(), "zevrin-deb-again-"));
+    builtAgain = buildPackage(again, `zevrin-${projectVersion}`);
+    // Its failure is the tests' below, not this set-up's.
+    builtAgain.catch(() => {});
+    await buildPackage(folder, "zevrin");
     deb = join(folder, debName("zevrin"));
     unpacked = join(folder, "unpacked");
     mustRun("dpkg-deb", ["-x", deb, unpacked]);
@@ -119,7 +130,11 @@ describe("dpkg-buildpackage -us -uc -b", () => {
                      .filter((path) => path.endsWith(".debug"))
                      .map((path) => join(unpackedDebug, path));
   });
-  after(() => folder && rmSync(folder, {recursive: true, force: true}));
+  after(async () => {
+    await builtAgain?.catch(() => {});
+    for (const made of [folder, again])
+      if (made) rmSync(made, {recursive: true, force: true});
+  });
 
   it(`makes ${debName("zevrin")} and ${debName("zevrin-dbgsym")} beside the sources`, () => {
     assert.deepEqual(
@@ -259,25 +274,33 @@ describe("dpkg-buildpackage -us -uc -b", () => {
   });
 
   const root = process.getuid?.() === 0;
-  const alreadyThere = isInstalled("zevrin");
-  const skip = !root ?
-      "installing a package with apt needs root: run the install tests as root to check it" :
-      alreadyThere ?
-      "zevrin is installed on this machine already: remove it (apt-get purge zevrin) to let this test install its own" :
-      false;
+  const skip = !root && "installing a package with apt needs root: run the install tests as root to check it";
 
   describe("installed with apt", {skip}, () => {
-    const apt = (...args) => mustRun("apt-get", ["-y", "-q", "--no-install-recommends", ...args], {
-      env: {...process.env, DEBIAN_FRONTEND: "noninteractive"},
-    });
+    // apt waits for another apt or dpkg of the machine rather than fail at once.
+    const apt = (...args) =>
+        mustRun("apt-get", ["-y", "-q", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=600", ...args], {
+          env: {...process.env, DEBIAN_FRONTEND: "noninteractive"},
+        });
     let listed;
+    let release;
+    let installedHere = false;
 
-    before(() => {
+    before(async () => {
+      // The package is the machine's: another test run on it installs its own
+      // only once this one has removed it.
+      release = await holdLock("/run/lock/zevrin-package-test.lock");
+      assert.ok(
+          !isInstalled("zevrin"),
+          "zevrin is installed on this machine already: remove it (apt-get purge zevrin) to let this test install its own");
+      installedHere = true;
       apt("install", deb);
       listed = mustRun("dpkg", ["-L", "zevrin"]).split("\n").filter((path) => path && path !== "/.");
     });
-    after(() => {
-      if (isInstalled("zevrin")) run("apt-get", ["-y", "-q", "purge", "zevrin"]);
+    after(async () => {
+      if (installedHere && isInstalled("zevrin"))
+        run("apt-get", ["-y", "-q", "-o", "DPkg::Lock::Timeout=600", "purge", "zevrin"]);
+      await release?.();
     });
 
     it("is reported installed, at the project's version", () => {
@@ -350,12 +373,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
   });
 
   describe("built again in another folder", () => {
-    let again;
-    before(() => {
-      again = mkdtempSync(join(tmpdir(), "zevrin-deb-again-"));
-      buildPackage(again, `zevrin-${projectVersion}`);
-    });
-    after(() => again && rmSync(again, {recursive: true, force: true}));
+    before(() => builtAgain);
 
     for (const name of ["zevrin", "zevrin-dbgsym"]) {
       it(`gives ${debName(name)} byte for byte the same`, () => {

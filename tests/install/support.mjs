@@ -1,7 +1,7 @@
 // What the install tests share: where the sources and the build are, the
 // application's id, and the files that an install holds.
 
-import {spawnSync} from "node:child_process";
+import {spawn, spawnSync} from "node:child_process";
 import {existsSync, readFileSync} from "node:fs";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
@@ -40,4 +40,23 @@ export function requireBuiltPackaging() {
         `${mark} is missing: configure and build again: cmake -S ${sourceDir} -B ${buildDir} && cmake --build ${
             buildDir}`,
     );
+}
+
+/// Takes the machine-wide lock `path` (flock), waiting while another process
+/// holds it; resolves with a function that lets it go. The lock is held by a
+/// child that ends when its input closes, so it ends with this process too,
+/// however that ends.
+export async function holdLock(path) {
+  const holder = spawn("flock", ["--exclusive", path, "sh", "-c", "echo held; read _"], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  await new Promise((resolve, reject) => {
+    holder.once("error", reject);
+    holder.once("exit", (code) => reject(new Error(`flock ${path} ended with ${code}`)));
+    holder.stdout.once("data", resolve);
+  });
+  return () => new Promise((resolve) => {
+           holder.once("exit", resolve);
+           holder.stdin.end();
+         });
 }
