@@ -188,7 +188,8 @@ describe("Orca's status-bar command", () => {
     // answers each as a single press, with the window's title. A person then
     // presses again.
     const command = session.mark();
-    const statusBar = /^රු15,000 statusbar\.?$/;
+    // Orca 43 names the role "statusbar", Orca 48 "status bar".
+    const statusBar = /^රු15,000 status ?bar\.?$/;
     for (let attempt = 1;; attempt++) {
       const from = Math.max(session.mark(), settled.index + 1);
       await app.key("Insert+KP_Enter", "Insert+KP_Enter");
