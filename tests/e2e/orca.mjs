@@ -63,8 +63,12 @@ DefaultModule capture
 DefaultLanguage "en"
 AudioOutputMethod "libao"
 `;
+// Orca 48 asks for the language of the session's locale ("c" under C.UTF-8);
+// a language no GenericLanguage line names is recoded to ISO-8859-1, and the
+// synthesizer would get "?" for each Sinhala letter.
 const CAPTURE_CONF = (synthesizer) => `GenericExecuteSynth "${synthesizer} \\'$DATA\\'"
 GenericLanguage "en" "en" "utf-8"
+GenericLanguage "c" "en" "utf-8"
 AddVoice "en" "MALE1" "en"
 `;
 

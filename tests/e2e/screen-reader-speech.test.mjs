@@ -84,12 +84,14 @@ describe("the counter through Orca", () => {
     await said(/^2\s*$/, "the echo of the last key", typing);
     // The last key's echo is spoken to its end: the total comes after it. Whether
     // the echo was cut off shows once the synthesizer starts on the total (on a
-    // busy machine the echo may still be sounding as Orca sends the total).
+    // busy machine the echo may still be sounding as Orca sends the total). The
+    // sound before the total is the echo (Orca's own record below says so):
+    // speech-dispatcher 0.12 hands Orca 48's key echo to the capture synthesizer
+    // with its text garbled, so it is known by its place, not its text.
     const sounds = await waitFor(() => {
       const entries = session.synthesized();
-      const from = entries.findLastIndex((entry) => /^2\s*$/.test(entry.text));
-      const rest = from < 0 ? [] : entries.slice(from);
-      return rest.some(({text}) => sameWords("රු60,000.")(text)) && rest;
+      const total = entries.findLastIndex(({text}) => sameWords("රු60,000.")(text));
+      return total > 0 && entries.slice(total - 1);
     }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
     assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
@@ -198,7 +200,8 @@ describe("Orca's status-bar command", () => {
     // answers each as a single press, with the window's title. A person then
     // presses again.
     const command = session.mark();
-    const statusBar = /^රු15,000 statusbar\.?$/;
+    // Orca 43 names the role "statusbar", Orca 48 "status bar".
+    const statusBar = /^රු15,000 status ?bar\.?$/;
     for (let attempt = 1;; attempt++) {
       const from = Math.max(session.mark(), settled.index + 1);
       await app.key("Insert+KP_Enter", "Insert+KP_Enter");
