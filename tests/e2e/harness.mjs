@@ -214,7 +214,8 @@ function processesWith(entry) {
   return readdirSync("/proc").filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
     try {
       if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
-      const [program, ...args] = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").slice(0, -1);
+      // An ended process not yet waited for has an empty command line: its program is "".
+      const [program = "", ...args] = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").slice(0, -1);
       return [{pid: +pid, program, args}];
     } catch {
       return [];  // ended meanwhile
