@@ -35,6 +35,9 @@ const quits = [
   ["the window's close button", (app) => app.close()],
 ];
 
+// A GLib warning of one of the engine's processes, as its sandbox labels it.
+const ENGINE_WARNING = /^\*\* \((?:process|WebKit\w+):\d+\): WARNING \*\*: /;
+
 // Signals that end programs: a closed terminal, Ctrl+C, a logout. The run still
 // ends by the signal, as a program that handles none does.
 for (const signal of ["SIGHUP", "SIGINT", "SIGTERM"])
@@ -97,7 +100,11 @@ describe("a run of zevrin", () => {
             assert.equal(opened.env.HOME, home);
             const ending = await quit(app);
             assert.deepEqual(await app.exit(), ending ?? {code: 0, signal: null});
-            assert.equal(app.stderr, "");
+            // Zevrin writes nothing. A run cut off by a signal may leave the engine's
+            // sandboxed processes mid-talk with it, and they may say so in a warning.
+            const said = ending ? app.stderr.split("\n").filter((line) => line && !ENGINE_WARNING.test(line)) :
+                                  app.stderr;
+            assert.deepEqual(said, ending ? [] : "");
           } finally {
             app.kill();
           }
