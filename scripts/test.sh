@@ -202,8 +202,9 @@ files_suite() {
 suite_e2e() {
   files_suite e2e "$e2e_jobs" --in-turn screen-reader --hold "leaks.test.mjs=$logs/sanitized-build.done"
 }
-# The package suite's two package builds run side by side within its file.
-suite_install() { files_suite install 2; }
+# The package suite's two package builds run side by side within its file,
+# which may take longer than an end-to-end file's 20 minutes on a small machine.
+suite_install() { files_suite install 2 --minutes 60; }
 
 summarize() {
   local name line total_passed=0 total_failed=0 passed failed

@@ -6,7 +6,7 @@
 // non-zero unless every test of every file passed.
 //
 //   node [NODE-OPTIONS] tests/run_files.mjs [--jobs N] [--logs FOLDER]
-//        [--in-turn TEXT] [--hold NAME=MARKER]... FILE-OR-FOLDER...
+//        [--in-turn TEXT] [--hold NAME=MARKER]... [--minutes M] FILE-OR-FOLDER...
 //
 // --jobs N        how many files run at once (default 1)
 // --logs FOLDER   where each file's log goes (default: a new temporary folder)
@@ -15,6 +15,9 @@
 //                 process may hold at a time (the user's one screen reader)
 // --hold NAME=MARKER  the file named NAME starts only once MARKER exists
 //                 (what it tests is still being built)
+// --minutes M     how long one file may run before it is stopped and fails
+//                 (default 20): a test that waits for ever must not hold up
+//                 the run
 // A folder stands for the *.test.mjs files in it.
 
 import {spawn} from "node:child_process";
@@ -25,7 +28,7 @@ import {basename, join, relative} from "node:path";
 const COUNTS = ["pass", "fail", "cancelled", "skipped", "todo"];
 
 function parseArguments(argv) {
-  const options = {jobs: 1, logs: null, inTurn: null, holds: new Map(), paths: []};
+  const options = {jobs: 1, logs: null, inTurn: null, holds: new Map(), budget: 20 * 60000, paths: []};
   for (let i = 0; i < argv.length; i++) {
     const argument = argv[i];
     const value = () => {
@@ -35,6 +38,9 @@ function parseArguments(argv) {
     if (argument === "--jobs") {
       options.jobs = Number(value());
       if (!Number.isInteger(options.jobs) || options.jobs < 1) throw new Error("--jobs needs a whole number above 0");
+    } else if (argument === "--minutes") {
+      options.budget = Number(value()) * 60000;
+      if (!(options.budget > 0)) throw new Error("--minutes needs a number above 0");
     } else if (argument === "--logs")
       options.logs = value();
     else if (argument === "--in-turn")
@@ -94,24 +100,85 @@ const minutes = (ms) => {
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 };
 
-function runFile(file, logs) {
+// Every file's process group, for ending them all when the run is stopped.
+const groups = new Set();
+
+/// The processes of process group `group` but its leader, as "program (pid)".
+function othersOfGroup(group) {
+  return readdirSync("/proc").filter((name) => /^\d+$/.test(name) && Number(name) !== group).flatMap((pid) => {
+    try {
+      // The fields after the command's name, which may hold anything but ends in ")".
+      const fields = readFileSync(`/proc/${pid}/stat`, "latin1").split(") ").at(-1).split(" ");
+      if (Number(fields[2]) !== group) return [];
+      const program = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0")[0];
+      return [`${basename(program) || "?"} (${pid})`];
+    } catch {
+      return [];  // ended meanwhile
+    }
+  });
+}
+
+function endGroup(pid, signal) {
+  try {
+    process.kill(-pid, signal);
+  } catch {
+    // the group has ended
+  }
+}
+
+/// Runs one file in a process group of its own. Its test process's exit ends
+/// it: whatever of the group is still there then (a program a test left
+/// running, which may hold the output open for ever) is killed, and named in
+/// the log. A file still running after `budget` ms is stopped and fails.
+function runFile(file, logs, budget) {
   const log = join(logs, `${basename(file)}.log`);
   const output = createWriteStream(log);
   const started = Date.now();
   const child = spawn(process.execPath, [...process.execArgv, "--test", "--test-reporter=tap", file], {
     stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
   });
+  groups.add(child.pid);
   child.stdout.pipe(output, {end: false});
   child.stderr.pipe(output, {end: false});
   return new Promise((resolve) => {
+    const notes = [];
+    const overtime = setTimeout(() => {
+      notes.push(`run_files: stopped after ${minutes(budget)}, not ended; its processes: ${
+          othersOfGroup(child.pid).join(", ") || "none"}`);
+      endGroup(child.pid, "SIGTERM");
+      setTimeout(() => endGroup(child.pid, "SIGKILL"), 10000).unref();
+    }, budget);
+    const done = (status) => {
+      clearTimeout(overtime);
+      groups.delete(child.pid);
+      output.end(notes.map((note) => `${note}\n`).join(""), () =>
+          resolve({file, log, notes, status: notes.length > 0 ? 1 : status, took: Date.now() - started}));
+    };
     child.once("error", (error) => {
-      output.end(`${error.message}\n`);
-      resolve({file, log, status: 1, took: Date.now() - started});
+      notes.push(error.message);
+      done(1);
     });
-    child.once("close", (status, signal) => {
-      output.end(
-          signal ? `ended by ${signal}\n` : "",
-          () => resolve({file, log, status: signal ? 1 : status, took: Date.now() - started}));
+    child.once("exit", (status, signal) => {
+      if (signal) notes.push(`ended by ${signal}`);
+      // Its output still in the pipes is read first; a process of the group
+      // that holds them open is given a little time, then killed.
+      let closed = false;
+      const close = () => {
+        if (closed) return;
+        closed = true;
+        clearTimeout(grace);
+        endGroup(child.pid, "SIGKILL");
+        done(signal ? 1 : status);
+      };
+      const grace = setTimeout(() => {
+        notes.push(`run_files: processes it started held its output open after it ended, and were killed: ${
+            othersOfGroup(child.pid).join(", ")}`);
+        child.stdout.destroy();
+        child.stderr.destroy();
+        close();
+      }, 10000);
+      child.once("close", close);
     });
   });
 }
@@ -133,12 +200,18 @@ function report(result) {
       minutes(result.took)})`;
   console.log(good ? line : `${line}; its log: ${relative(process.cwd(), result.log)}`);
   if (!good)
-    for (const failure of failuresOf(tap)) console.log(`    ${failure}`);
+    for (const failure of [...result.notes, ...failuresOf(tap)]) console.log(`    ${failure}`);
   return counts;
 }
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
+  // The files' process groups are their own: a run stopped ends them too.
+  for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"])
+    process.once(signal, () => {
+      for (const group of groups) endGroup(group, "SIGKILL");
+      process.exit(130);
+    });
   const files = testFiles(options.paths);
   const logs = options.logs ?? mkdtempSync(join(tmpdir(), "zevrin-test-logs-"));
   mkdirSync(logs, {recursive: true});
@@ -176,7 +249,7 @@ async function main() {
         [file] = queue.splice(index, 1);
       }
       const turn = inTurn(file);
-      const job = runFile(file, logs).then((result) => {
+      const job = runFile(file, logs, options.budget).then((result) => {
         running.delete(job);
         if (turn) turnRunning = false;
         finish(result);

@@ -1,14 +1,12 @@
 // The accessibility tree of a running program as a screen reader reads it:
 // AT-SPI over a D-Bus session bus of the test's own, read with python3-gi.
 
-import {execFile, spawn} from "node:child_process";
+import {spawn} from "node:child_process";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {promisify} from "node:util";
 
-const run = promisify(execFile);
-
+import {run} from "./run_tool.mjs";
 // Dumps the accessible tree of the application with the given process id as
 // JSON: role, name, states, object attributes, text, screen extents, key
 // bindings of actions. The web view's contents are left out unless the second

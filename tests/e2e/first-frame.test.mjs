@@ -18,14 +18,12 @@
 // polling it while the program starts can crash the engine.
 
 import assert from "node:assert/strict";
-import {execFile, spawn} from "node:child_process";
+import {spawn} from "node:child_process";
 import {after, before, describe, it} from "node:test";
-import {promisify} from "node:util";
 
-import {launch, quitWithCtrlQ, startDisplay, startTextScale} from "./harness.mjs";
+import {launch, quitWithCtrlQ, startDisplay, startTextScale, visibleWindowsOf, waitFor} from "./harness.mjs";
 import {screenshot, showsPage} from "./screenshot.mjs";
 
-const run = promisify(execFile);
 const STARTS = 3;
 const BUSY_STARTS = 12;
 // Frames taken after the page first shows, to see that it stays.
@@ -57,12 +55,13 @@ async function startsOpenDrawn(display, starts, fits = (size, pageWidth) => {
     let startedAt;
     const app = await launch(display.display, {connect: false, started: () => (startedAt = Date.now())});
     try {
-      // Returns as soon as the window is mapped.
-      const {stdout} = await run("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(app.child.pid)], {
-        env: {...process.env, DISPLAY: display.display},
-      });
+      // As soon as the window is mapped. xdotool's own --sync search gives up
+      // when a helper window that GTK drops meanwhile makes it fail (BadWindow).
+      const [id] = await waitFor(async () => {
+        const found = await visibleWindowsOf(display.display, app.child.pid);
+        return found.length > 0 && found;
+      }, {what: "the window's mapping", interval: 10, timeout: 60000});
       const loadedFirst = Date.now() - startedAt < SHOW_ANYWAY_MS;
-      const id = stdout.trim().split("\n")[0];
       const frames = [];
       let shown = 0;
       while (shown < AFTER_SHOWN) {

@@ -3,19 +3,18 @@
 // sends real input through xdotool.
 
 import assert from "node:assert/strict";
-import {execFile, spawn} from "node:child_process";
+import {spawn} from "node:child_process";
 import {randomUUID} from "node:crypto";
 import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
-import {dirname, join, relative} from "node:path";
+import {basename, dirname, join, relative} from "node:path";
 import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
-import {promisify} from "node:util";
 
 import {startSessionBus} from "./accessibility.mjs";
+import {run} from "./run_tool.mjs";
 
-const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = join(here, "..", "..");
 export const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
@@ -321,23 +320,46 @@ after(async () => {
 /// nothing when `home` then holds what it held as the run began, else what
 /// differs; a HOME the harness made is then removed.
 async function checkHome(child, launchId, home, before, own) {
-  // A program that cannot be started raises "error" and never "close".
+  // Its exit, not the end of its output: a process it started holds that
+  // output for as long as it lives, and one that never ends is what the wait
+  // below must report. A program that cannot be started raises "error" and
+  // never "exit".
   await new Promise((resolve) => {
     if (child.exitCode !== null || child.signalCode !== null) return resolve();
-    child.once("close", resolve);
+    child.once("exit", resolve);
     child.once("error", resolve);
   });
   try {
-    await waitFor(() => processesWith(`${LAUNCH}=${launchId}`).length === 0, {
-      what: "the run's processes to end",
-      timeout: 30000,
-    });
+    await endOfLaunch(launchId);
     const now = filesUnder(home);
     return JSON.stringify(now) === JSON.stringify(before) ? null : {home, before, after: now};
   } catch (error) {
     return {home, error: error.message};
   } finally {
     if (own) rmSync(home, {recursive: true, force: true});
+  }
+}
+
+/// Resolves once every process of the launch `launchId` has ended. Those still
+/// there after 30 s are named in the error and killed, so that the test file
+/// still ends.
+async function endOfLaunch(launchId) {
+  try {
+    await waitFor(() => processesWith(`${LAUNCH}=${launchId}`).length === 0, {
+      what: "the run's processes to end",
+      timeout: 30000,
+    });
+  } catch (error) {
+    const left = processesWith(`${LAUNCH}=${launchId}`);
+    for (const {pid} of left) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // ended meanwhile
+      }
+    }
+    error.message += `: ${left.map(({pid, program}) => `${basename(program) || "?"} (${pid})`).join(", ")} still ran`;
+    throw error;
   }
 }
 
@@ -400,6 +422,10 @@ export async function launch(
 const TEST_SETUP_WARNINGS =
     /\n?\*\* \([\w.-]+:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
 
+/// How long the page may take to answer one inspector command: longer than any
+/// wait of a test for one, which asks again and again instead.
+const COMMAND_TIMEOUT_MS = 60000;
+
 export class RunningApp {
   constructor(child, display, port) {
     this.child = child;
@@ -432,7 +458,10 @@ export class RunningApp {
       } catch (error) {
         // A page that went away meanwhile (its web process ended) is replaced
         // by a new one: try again with that.
-        if (this.child.exitCode !== null || this.child.signalCode !== null || Date.now() > deadline) throw error;
+        if (this.child.exitCode !== null || this.child.signalCode !== null || Date.now() > deadline) {
+          if (this.allStderr) error.message += `; it wrote: ${this.allStderr.trim().slice(-2000)}`;
+          throw error;
+        }
         this.socket?.close();
       }
     }
@@ -504,10 +533,19 @@ export class RunningApp {
     waiter(inner);
   }
 
-  /// Sends one inspector command to the page and returns its result.
+  /// Sends one inspector command to the page and returns its result. A page
+  /// that has not answered within `COMMAND_TIMEOUT_MS` (its web process stopped,
+  /// say) fails the command, so that no wait for it lasts for ever.
   async command(method, params) {
     const id = this.nextId++;
-    const answer = new Promise((resolve) => this.pending.set(id, resolve));
+    let timer;
+    const answer = new Promise((resolve) => {
+      this.pending.set(id, resolve);
+      timer = setTimeout(() => {
+        this.pending.delete(id);
+        resolve({error: {message: `no answer within ${COMMAND_TIMEOUT_MS / 1000} s`}});
+      }, COMMAND_TIMEOUT_MS);
+    });
     this.socket.send(
         JSON.stringify({
           id: this.nextId++,
@@ -516,6 +554,7 @@ export class RunningApp {
         }),
     );
     const inner = await answer;
+    clearTimeout(timer);
     if (inner.error) throw new Error(`${method}: ${inner.error.message}`);
     if (inner.result.wasThrown)
       throw new Error(`page threw: ${inner.result.result?.description ?? JSON.stringify(inner.result)}`);

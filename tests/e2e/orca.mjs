@@ -10,16 +10,14 @@
 // utterance and waits as long as the speech lasts, so an utterance Orca
 // interrupts is cut off here as it would be aloud.
 
-import {execFile, spawn} from "node:child_process";
+import {spawn} from "node:child_process";
 import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {promisify} from "node:util";
 
 import {startSessionBus} from "./accessibility.mjs";
 import {launch, MARK, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
-
-const run = promisify(execFile);
+import {run} from "./run_tool.mjs";
 
 // How long one part of the session may take to start on a loaded machine.
 const STARTUP = 60000;

@@ -1,9 +1,6 @@
 // A window's pixels as the X server holds them, read with ImageMagick's import.
 
-import {execFile} from "node:child_process";
-import {promisify} from "node:util";
-
-const run = promisify(execFile);
+import {run} from "./run_tool.mjs";
 
 /// The pixels of X window `id`: { width, height, at(x, y) -> [r, g, b] }.
 export async function screenshot(display, id) {

@@ -2,12 +2,10 @@
 // (CLIPBOARD) or a mouse selection (PRIMARY) there: xclip holds it in the
 // foreground for as long as a test needs it.
 
-import {execFile, spawn} from "node:child_process";
-import {promisify} from "node:util";
+import {spawn} from "node:child_process";
 
 import {waitFor} from "./harness.mjs";
-
-const run = promisify(execFile);
+import {run} from "./run_tool.mjs";
 
 /// Makes xclip own `selection` ("clipboard" or "primary") with `text`;
 /// resolves once the X server hands that text to a reader. `stop()` ends xclip
