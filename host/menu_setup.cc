@@ -1,13 +1,13 @@
 #include "host/menu_setup.h"
 
+#include <string_view>
+
 namespace zevrin {
 namespace {
 
 constexpr std::string_view kQuitId = "quit";
 
 }  // namespace
-
-bool isQuitItem(std::string_view id) { return id == kQuitId; }
 
 void quit(platform::App& app) {
   if (!app.requestExit(0)) app.cleanupAndExit(0);
@@ -18,7 +18,7 @@ std::optional<std::string> setupMenu(platform::App& app) {
       "Zevrin", true, {platform::makeMenuItem(std::string(kQuitId), "Quit", true, "CmdOrControl+Q")}};
   app.setMenu(platform::MenuBar{{std::move(submenu)}});
   app.onMenuEvent([](platform::App& running, const platform::MenuEvent& event) {
-    if (isQuitItem(event.id)) quit(running);
+    if (event.id == kQuitId) quit(running);
   });
   return std::nullopt;
 }

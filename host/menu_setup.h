@@ -3,7 +3,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/app.h"
 
@@ -12,9 +11,6 @@ namespace zevrin {
 /// The setup hook: builds the menu, makes it the application-wide menu and
 /// registers its listener. Returns an error text when any step fails.
 std::optional<std::string> setupMenu(platform::App& app);
-
-/// True only for the Quit item's id, compared byte for byte.
-bool isQuitItem(std::string_view id);
 
 /// Ends the application with status 0: through the event loop when it still
 /// runs, at once otherwise.

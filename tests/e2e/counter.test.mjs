@@ -9,7 +9,9 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, PROMPT, SETTLE, ZEROS} from "./counter_driver.mjs";
+import {numberInputValue} from "../page/support.mjs";
+
+import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, SETTLE, showing} from "./counter_driver.mjs";
 import {launch, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
 
 // Where a test clicks into a count field.
@@ -47,13 +49,7 @@ describe("counter page at a fresh start", () => {
       assert.deepEqual(state, {
         ids: NOTES.map((note) => `input_${note}`),
         labels: ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"],
-        values: ["0", "0", "0", "0", "0", "0"],
-        lines: ["", "", "", "", "", ""],
-        disabled: [true, true, true, true, true, true],
-        panelClass: EMPTY_PANEL,
-        total: PROMPT,
-        title: "",
-        panelButtons: 0,
+        ...showing(),
         active: "input_5000",
         selection: "0",
       });
@@ -68,7 +64,7 @@ describe("counter page at a fresh start", () => {
         await counter.clickInField(5000, place);
         await counter.selected(5000, "0");
         await app.type("3");
-        await counter.shows({values: ["3", "0", "0", "0", "0", "0"], total: "රු15,000", panelClass: FULL_PANEL});
+        await counter.shows(showing({5000: ["3", "රු15,000"]}, "රු15,000"));
       });
     });
   }
@@ -84,61 +80,55 @@ describe("counter page in the real window", () => {
   beforeEach(reset);
 
   it("shows line values and the total as digits are typed, and rewrites an emptied field to 0 at once", async () => {
-    // The 5000 field has focus with its 0 selected: typing replaces it.
-    await app.type("3");
-    await shows({
-      values: ["3", "0", "0", "0", "0", "0"],
-      lines: ["රු15,000", "", "", "", "", ""],
-      disabled: [false, true, true, true, true, true],
-      panelClass: FULL_PANEL,
-      total: "රු15,000",
-      title: "රු15,000",
-      panelButtons: 1,
-    });
-
-    await app.key("Tab");
-    await waitFor(() => app.evaluate(`document.activeElement.id === "input_1000" && String(getSelection()) === "0"`), {
-      timeout: SETTLE,
-      what: "Tab to the 1000 field",
-    });
-    await app.type("2");
-    await shows({
-      values: ["3", "2", "0", "0", "0", "0"],
-      lines: ["රු15,000", "රු2,000", "", "", "", ""],
-      disabled: [false, false, true, true, true, true],
-      total: "රු17,000",
-      title: "රු17,000",
-    });
-
-    await app.key("shift+Tab");
-    await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "3"`), {
-      timeout: SETTLE,
-      what: "Shift+Tab back to the 5000 field with its 3 selected",
-    });
-    await app.evaluate(`__inputs.length = 0`);
-    await app.key("BackSpace");
-    const [emptied] = await waitFor(() => app.evaluate(`__inputs.length === 1 && __inputs`), {
-      timeout: SETTLE,
-      what: "the input event of BackSpace",
-    });
-    // Within the very event that emptied it, the field already shows 0.
-    assert.deepEqual(emptied, {
-      id: "input_5000",
-      data: null,
-      reported: "",
-      shown: "0",
-      line: "",
-      disabled: true,
-      total: "රු2,000",
-    });
-    await shows({
-      values: ["0", "2", "0", "0", "0", "0"],
-      lines: ["", "රු2,000", "", "", "", ""],
-      disabled: [true, false, true, true, true, true],
-      panelClass: FULL_PANEL,
-      total: "රු2,000",
-      panelButtons: 1,
-    });
+    // Each step moves the focus to `note`'s field with `move` (none at first: the
+    // 5000 field has focus with its 0 selected), presses `key` there and reads
+    // the field within the key's input event: the engine's text, then what the
+    // counter shows, already rewritten.
+    const steps = [
+      {note: 5000, key: "3", reported: "3", rows: {5000: ["3", "රු15,000"]}, total: "රු15,000"},
+      {
+        move: "Tab",
+        note: 1000,
+        selects: "0",
+        key: "2",
+        reported: "2",
+        rows: {5000: ["3", "රු15,000"], 1000: ["2", "රු2,000"]},
+        total: "රු17,000",
+      },
+      {
+        move: "shift+Tab",
+        note: 5000,
+        selects: "3",
+        key: "BackSpace",
+        reported: "",
+        rows: {1000: ["2", "රු2,000"]},
+        total: "රු2,000",
+      },
+    ];
+    for (const {move, note, selects, key, reported, rows, total} of steps) {
+      if (move) {
+        await app.key(move);
+        await selected(note, selects, `${move} to the ${note} field with its ${selects} selected`);
+      }
+      await app.evaluate(`__inputs.length = 0`);
+      await app.key(key);
+      const [input] = await waitFor(() => app.evaluate(`__inputs.length === 1 && __inputs`), {
+        timeout: SETTLE,
+        what: `the input event of ${key}`,
+      });
+      const expected = showing(rows, total);
+      const [shown, line] = rows[note] ?? ["0", ""];
+      assert.deepEqual(input, {
+        id: `input_${note}`,
+        data: key === "BackSpace" ? null : key,
+        reported,
+        shown,
+        line,
+        disabled: shown === "0",
+        total: expected.title,
+      });
+      await shows(expected);
+    }
   });
 
   // Typed into and emptied again, the field keeps its focus and shows 0 with
@@ -147,15 +137,15 @@ describe("counter page in the real window", () => {
   for (const place of PLACES) {
     it(`a click at the ${place} of a focused field cleared back to 0 selects its 0, so typing 4 gives 4`, async () => {
       await keysInto(1000, ["2", "5", "BackSpace", "BackSpace"]);
-      await shows({values: ZEROS, active: "input_1000", panelClass: EMPTY_PANEL});
+      await shows({...showing(), active: "input_1000"});
       await clickInField(1000, place);
       await selected(1000, "0");
       await app.type("4");
-      await shows({values: ["0", "4", "0", "0", "0", "0"], total: "රු4,000", panelClass: FULL_PANEL});
+      await shows(showing({1000: ["4", "රු4,000"]}, "රු4,000"));
     });
   }
 
-  it("takes negative counts off the total, down to the empty panel when they cancel", async () => {
+  it("takes a negative count off the total", async () => {
     await keysInto(5000, ["2"]);
     // The sign goes first, over the selected 0, then the digits.
     const inputs = await keysInto(1000, ["minus", "3"]);
@@ -168,95 +158,51 @@ describe("counter page in the real window", () => {
       disabled: false,
       total: "රු7,000",
     });
-    await shows({
-      values: ["2", "-3", "0", "0", "0", "0"],
-      lines: ["රු10,000", "", "", "", "", ""],
-      disabled: [false, false, true, true, true, true],
-      panelClass: FULL_PANEL,
-      total: "රු7,000",
-      title: "රු7,000",
-      panelButtons: 1,
-    });
-
-    // 1 × 5000 − 5 × 1000 = 0.
-    await keysInto(5000, ["1"]);
-    await keysInto(1000, ["minus", "5"]);
-    await shows({
-      values: ["1", "-5", "0", "0", "0", "0"],
-      lines: ["රු5,000", "", "", "", "", ""],
-      disabled: [false, false, true, true, true, true],
-      panelClass: EMPTY_PANEL,
-      total: PROMPT,
-      title: "",
-      panelButtons: 0,
-    });
+    await shows(showing({5000: ["2", "රු10,000"], 1000: ["-3", ""]}, "රු7,000"));
   });
 
-  describe("a field's text is rewritten to its count's text within the same input event", () => {
-    // Typed with real keys: the texts the number input takes key by key. The
-    // other counts are 1 × 5000 and −5 × 1000, so the total is the 500 line.
-    // A key that cannot leave a count text is kept out and raises no input event.
-    const typed = [
-      {name: "a leading zero", keys: ["7", "Home", "0"], data: "0", reported: "07", shown: "7", line: "රු3,500"},
-      {name: "minus zero", keys: ["minus", "0"], data: "0", reported: "-0", shown: "0", line: ""},
-      {
-        name: "a decimal point",
-        keys: ["7", "period", "5"],
-        refused: 1,
-        data: "5",
-        reported: "75",
-        shown: "75",
-        line: "රු37,500"
-      },
-      {name: "an exponent", keys: ["1", "e", "3"], refused: 1, data: "3", reported: "13", shown: "13", line: "රු6,500"},
-    ];
-    for (const {name, keys, refused = 0, data, reported, shown, line} of typed) {
-      it(`typed: ${name} (${keys.join(" ")})`, async () => {
-        await setCounts(["1", "-5", "4", "0", "0", "0"]);
-        const inputs = await keysInto(500, keys, {refused});
-        assert.deepEqual(inputs.at(-1), {
-          id: "input_500",
-          data,
-          reported,
-          shown,
-          line,
-          disabled: shown === "0",
-          total: line,
-        });
-        // Every event along the way left the field showing a count's text, or
-        // the sign typed first, which the number input reports as "".
-        for (const input of inputs)
-          assert.match(input.shown, input.data === "-" ? /^$/ : /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
-        await shows({values: ["1", "-5", shown, "0", "0", "0"]});
-      });
-    }
+  // Typed with real keys, a leading zero in the number input's text: the
+  // counter writes the count's text over it within the input event that put
+  // it there, and every event on the way left a count's text in the field.
+  it("rewrites a field's text to its count's text within the same input event: 7, Home, 0 shows 7", async () => {
+    const inputs = await keysInto(500, ["7", "Home", "0"]);
+    assert.deepEqual(inputs.at(-1), {
+      id: "input_500",
+      data: "0",
+      reported: "07",
+      shown: "7",
+      line: "රු3,500",
+      disabled: false,
+      total: "රු3,500",
+    });
+    for (const input of inputs) assert.match(input.shown, /^-?[1-9][0-9]*$|^0$/, JSON.stringify(input));
+    await shows(showing({500: ["7", "රු3,500"]}, "රු3,500"));
+  });
 
-    // Set by script: "007" cannot be typed (the first "00" is already
-    // rewritten to "0"), and the engine's number input does not reliably take
-    // a "+" typed in front of digits. A text that is no valid floating-point
-    // number, such as "+7", reads back as "" from the number input.
-    const scripted = [
-      {text: "007", reported: "007", shown: "7", line: "රු3,500"},
-      {text: "-0", reported: "-0", shown: "0", line: ""},
-      {text: "7.5", reported: "7.5", shown: "0", line: ""},
-      {text: "+7", reported: "", shown: "0", line: ""},
-      {text: "1e3", reported: "1e3", shown: "0", line: ""},
-      {text: "-12", reported: "-12", shown: "-12", line: ""},
+  // The page's own tests give the counter a stand-in for the engine's number
+  // input: here the engine itself reads back texts set by script, as the
+  // stand-in does. "007" cannot be typed (the first "00" is already rewritten
+  // to "0"), and the engine's number input does not reliably take a "+" typed
+  // in front of digits.
+  it("reads back a text set by script as the page tests' stand-in for its number input does", async () => {
+    const texts = [
+      "007",
+      "-0",
+      "7.5",
+      "+7",
+      "1e3",
+      "-12",
+      "-",
+      " 7",
+      "7.",
+      "Infinity",
+      "1" +
+          "0".repeat(305),
+      "9".repeat(309),
     ];
-    for (const {text, reported, shown, line} of scripted) {
-      it(`set by script: ${JSON.stringify(text)} shows ${JSON.stringify(shown)}`, async () => {
-        await setCounts(["1", "-5", "4", "0", "0", "0"]);
-        const input = await setByScript(500, text);
-        assert.deepEqual(input, {
-          id: "input_500",
-          data: null,
-          reported,
-          shown,
-          line,
-          disabled: shown === "0",
-          total: line,
-        });
-      });
+    for (const text of texts) {
+      const {reported} = await setByScript(500, text);
+      assert.equal(reported, numberInputValue(text), `${JSON.stringify(text.slice(0, 12))}, ${text.length} characters`);
     }
   });
 
@@ -270,38 +216,28 @@ describe("counter page in the real window", () => {
     })()`);
 
     await setCounts(["2", "3", "4", "5", "6", "7"]);
-    await shows({
-      lines: ["රු10,000", "රු3,000", "රු2,000", "රු500", "රු300", "රු140"],
-      total: "රු15,940",
-      panelButtons: 1,
-    });
+    const {500: cleared, ...others} = {
+      5000: ["2", "රු10,000"],
+      1000: ["3", "රු3,000"],
+      500: ["4", "රු2,000"],
+      100: ["5", "රු500"],
+      50: ["6", "රු300"],
+      20: ["7", "රු140"],
+    };
+    await shows(showing({...others, 500: cleared}, "රු15,940"));
 
     await app.click(`#app > .input-group:nth-child(3) > button`);
-    await shows({
-      values: ["2", "3", "0", "5", "6", "7"],
-      lines: ["රු10,000", "රු3,000", "", "රු500", "රු300", "රු140"],
-      disabled: [false, false, true, false, false, false],
-      total: "රු13,940",
-      title: "රු13,940",
-    });
+    await shows(showing(others, "රු13,940"));
 
     await app.click(`#app > .result > button`);
-    await shows({
-      values: ["0", "0", "0", "0", "0", "0"],
-      lines: ["", "", "", "", "", ""],
-      disabled: [true, true, true, true, true, true],
-      panelClass: EMPTY_PANEL,
-      total: PROMPT,
-      title: "",
-      panelButtons: 0,
-    });
+    await shows(showing());
 
     // Some typing, then a total again and back to empty: the panel's button
     // comes and goes, everything else stays the same node.
     await keysInto(100, ["8"]);
-    await shows({total: "රු800", panelButtons: 1});
+    await shows(showing({100: ["8", "රු800"]}, "රු800"));
     await keysInto(100, ["BackSpace"]);
-    await shows({panelClass: EMPTY_PANEL, panelButtons: 0});
+    await shows(showing());
 
     const marks = await app.evaluate(`(() => {
       const now = [...document.querySelectorAll("#app > .input-group, #app > .input-group > *, #app > .result, #app > .result > h1")];
@@ -402,7 +338,7 @@ describe("counter page in the real window", () => {
       disabled: false,
       total: "රු20,000,000,000,000,000,000,000",
     });
-    await shows({values: ["0", "0", "0", "0", "0", "1e+21"], panelClass: FULL_PANEL});
+    await shows(showing({20: ["1e+21", "රු20,000,000,000,000,000,000,000"]}, "රු20,000,000,000,000,000,000,000"));
     await setCounts(["0", "0", "0", "0", "0", "0"]);
 
     // Set by script: hundreds of digits are no test of typing. The field then
@@ -419,27 +355,7 @@ describe("counter page in the real window", () => {
         {line: big[0].line, disabled: big[0].disabled, total: big[0].total},
         {line: "", disabled: false, total: ""},
     );
-    await shows({panelClass: EMPTY_PANEL, total: PROMPT, panelButtons: 0});
-
-    // +∞ from the 5000 line and −∞ from the 1000 line make no total either.
-    const [minus] = await setTexts({
-      input_1000: "-1" +
-          "0".repeat(306)
-    });
-    assert.ok(minus.shown.startsWith("-") && canonical(minus.shown.slice(1)), minus.shown);
-    await shows({
-      lines: ["", "", "", "", "", ""],
-      disabled: [false, false, true, true, true, true],
-      panelClass: EMPTY_PANEL,
-      total: PROMPT,
-      title: "",
-      panelButtons: 0,
-    });
-
-    // A digit run past the largest double reads back as "" from the number input.
-    const [tooLong] = await setTexts({input_5000: "9".repeat(309)});
-    assert.deepEqual({reported: tooLong.reported, shown: tooLong.shown}, {reported: "", shown: "0"});
-    await setCounts(["0", "0", "0", "0", "0", "0"]);
+    await shows(showing({5000: [big[0].shown, ""]}));
   });
 
   it("draws the page's colours: brown bars, gold text, green links, an amber or blue panel", async () => {

@@ -21,6 +21,21 @@ export const DOUBLE_CLICK = {
   distance: 5
 };
 
+/// What the counter shows with every row as at the start (its field at 0, no
+/// line value, its × disabled) but those in `rows`, each `note: [the field's
+/// text, the line value]`, and `total` in the panel ("" for none: the prompt).
+/// A row's × is disabled while its field shows 0.
+export function showing(rows = {}, total = "") {
+  const row = (note) => rows[note] ?? ["0", ""];
+  return {
+    values: NOTES.map((note) => row(note)[0]),
+    lines: NOTES.map((note) => row(note)[1]),
+    disabled: NOTES.map((note) => row(note)[0] === "0"),
+    ...(total ? {panelClass: FULL_PANEL, total, title: total, panelButtons: 1} :
+                {panelClass: EMPTY_PANEL, total: PROMPT, title: "", panelButtons: 0}),
+  };
+}
+
 // Keys that move the caret and raise no `input` event.
 const CARET_KEYS = new Set(["Home", "End", "Left", "Right"]);
 

@@ -162,18 +162,17 @@ describe("the counter under the mouse", () => {
         () => app.evaluate(`performance.now() - __lastClickAt >= 1000`),
         {timeout: SETTLE, what: "a second since the links last opened"});
 
-    it("a double or triple click opens the link once; a click a second later opens it again", async () => {
+    // A double click is one burst in the engine's clicks (its second click
+    // counts 2), and once a second has gone by the link opens again; the other
+    // bursts and intervals of the rule are in the page's tests (init.test.mjs).
+    it("a double click opens the link once; a click a second later opens it again", async () => {
       const first = await opened(site);
       await burstThenMark(site, 2, source);
       assert.equal(await opened(site), first + 1, "a double click");
 
       await aSecondOn();
-      await burstThenMark(site, 3, source);
-      assert.equal(await opened(site), first + 2, "a triple click");
-
-      await aSecondOn();
       await clickBurst(await textCenterOf(link(site)), 1);
-      await waitFor(async () => (await opened(site)) === first + 3, {timeout: SETTLE, what: "a single click"});
+      await waitFor(async () => (await opened(site)) === first + 2, {timeout: SETTLE, what: "a single click"});
       assert.deepEqual(await app.evaluate(`location.href`), "app://localhost/index.html");
     });
   });

@@ -10,21 +10,15 @@
 import assert from "node:assert/strict";
 import {before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
+import {driverFor, installRecorder, SETTLE, showing} from "./counter_driver.mjs";
 import {sharedRun, waitFor} from "./harness.mjs";
 import {offerText} from "./selection_owner.mjs";
 import {onASpareKey} from "./spare_key.mjs";
 
-// The 5000 field at `text`, every other field at 0: what the counter then shows.
-const only5000 = (text, line) => ({
-  values: [text, "0", "0", "0", "0", "0"],
-  lines: [line, "", "", "", "", ""],
-  disabled: [text === "0", true, true, true, true, true],
-});
-const AT_12 = {
-  ...only5000("12", "රු60,000"),
-  total: "රු60,000"
-};
+// The 5000 field at `text`, every other field at 0: what the counter then
+// shows, its line value the total.
+const only5000 = (text, line) => showing({5000: [text, line]}, line);
+const AT_12 = only5000("12", "රු60,000");
 
 describe("typing, pasting and composing into a count field", () => {
   // GTK's built-in input method, whatever the desktop around the test uses.
@@ -148,11 +142,7 @@ describe("typing, pasting and composing into a count field", () => {
     await app.type("3");
     await settle();
     // A negative count has no line value, and its row can still be cleared.
-    await showsNow({
-      values: ["0", "-3", "0", "0", "0", "0"],
-      lines: ["", "", "", "", "", ""],
-      disabled: [true, false, true, true, true, true],
-    });
+    await showsNow(showing({1000: ["-3", ""]}));
   });
 
   describe("a paste is taken whole or refused whole", () => {

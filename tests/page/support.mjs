@@ -36,7 +36,8 @@ export function manualScheduler() {
 // What a number input keeps of a text, as the engine does (HTML's value
 // sanitization): a valid floating-point number of finite value, as written
 // ("007", "-0", "7.5", "1e3" stay); any other text reads back as "" ("+7", "-",
-// " 7", "7.", "Infinity", a digit run past the largest double).
+// " 7", "7.", "Infinity", a digit run past the largest double). The e2e
+// counter.test.mjs reads these texts back from the engine's own number input.
 const validFloatingPointNumber = /^-?(?:[0-9]+(?:\.[0-9]+)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$/;
 export const numberInputValue = (text) =>
     validFloatingPointNumber.test(text) && Number.isFinite(Number(text)) ? text : "";

@@ -113,6 +113,32 @@ describe("typing into a count field", () => {
     assert.equal(page.heading().title, "රු1,000,000");
   });
 
+  describe("shows the count's text after each key, kept-out keys changing nothing", () => {
+    // Keys typed one at a time into the 500 field, its 0 selected, each at the
+    // end or [key, caret place]; the other counts are 1 × 5000 and −5 × 1000, so
+    // the total is the 500 line's, or none.
+    // [keys, what the field then shows, the line value and the total]
+    const cases = [
+      [["7", ["0", 0]], "7", "රු3,500"],
+      [["-", "0"], "0", ""],
+      [["7", ".", "5"], "75", "රු37,500"],
+      [["1", "e", "3"], "13", "රු6,500"],
+    ];
+    for (const [keys, text, line] of cases) {
+      it(`${keys.map((key) => (Array.isArray(key) ? `${key[0]} at ${key[1]}` : key)).join(", ")} -> ${text}`, () => {
+        const page = startPage();
+        page.type(5000, "1");
+        page.type(1000, "-5");
+        page.focus(500);
+        for (const key of keys) {
+          const [typed, at] = Array.isArray(key) ? key : [key];
+          page.insert(500, typed, {at});
+        }
+        assert.deepEqual(shown(page, 500), {text, line, clearable: text !== "0", total: line});
+      });
+    }
+  });
+
   it("keeps a sign typed first, with no count until its digits come", () => {
     const page = startPage();
     page.focus(1000);
