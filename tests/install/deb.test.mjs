@@ -3,7 +3,7 @@
 // parent): its name, control fields and contents, lintian and hardening-check on it.
 // Then, as root, an install with apt, a run of the installed program in its own X
 // server ended by a real Ctrl+Q, and removal with apt. Beside the first build, a
-// second one in another folder must give the same packages, byte for byte.
+// second one in another folder, with nocheck, must give the same packages, byte for byte.
 
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
@@ -52,14 +52,19 @@ function copySources(tree) {
 /// Builds the packages from a copy of the sources in `folder`/`name`; they land in
 /// `folder`. Resolves once they are built; rejects with the end of the build's log
 /// if the build fails. Two builds run side by side, each in a folder of its own.
-async function buildPackage(folder, name) {
+/// `options` is DEB_BUILD_OPTIONS ("nocheck": no unit tests built or run).
+async function buildPackage(folder, name, {options = ""} = {}) {
   const tree = join(folder, name);
   copySources(tree);
   const log = join(folder, "build.log");
   const output = openSync(log, "w");
   const status =
       await new Promise((resolve, reject) => {
-        const child = spawn("dpkg-buildpackage", ["-us", "-uc", "-b"], {cwd: tree, stdio: ["ignore", output, output]});
+        const child = spawn("dpkg-buildpackage", ["-us", "-uc", "-b"], {
+          cwd: tree,
+          env: {...process.env, DEB_BUILD_OPTIONS: options},
+          stdio: ["ignore", output, output],
+        });
         child.once("error", reject);
         child.once("exit", (code, signal) => resolve(signal ?? code));
       }).finally(() => closeSync(output));
@@ -116,8 +121,10 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     folder = mkdtempSync(join(tmpdir(), "zevrin-deb-"));
     // apt reads the package as its own unprivileged user.
     chmodSync(folder, 0o755);
+    // The second build has what the first proves by its unit tests: it leaves
+    // them out, as a build with nocheck does, and must make the same packages.
     again = mkdtempSync(join(tmpdir(), "zevrin-deb-again-"));
-    builtAgain = buildPackage(again, `zevrin-${projectVersion}`);
+    builtAgain = buildPackage(again, `zevrin-${projectVersion}`, {options: "nocheck"});
     // Its failure is the tests' below, not this set-up's.
     builtAgain.catch(() => {});
     await buildPackage(folder, "zevrin");
@@ -372,7 +379,7 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     });
   });
 
-  describe("built again in another folder", () => {
+  describe("built again in another folder, with nocheck", () => {
     before(() => builtAgain);
 
     for (const name of ["zevrin", "zevrin-dbgsym"]) {
