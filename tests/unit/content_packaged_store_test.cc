@@ -114,7 +114,7 @@ TEST(PackagedStore, DefaultWindowIconIsTheDecodedPng) {
 
   GError* rawError = nullptr;
   const auto png = platform::GObjectPtr<GdkPixbuf>::adopt(
-      gdk_pixbuf_new_from_file((std::string(ZEVRIN_SOURCE_DIR) + "/ui/img/icons/icon.png").c_str(), &rawError));
+      gdk_pixbuf_new_from_file(ZEVRIN_SOURCE_DIR "/ui/img/icons/icon.png", &rawError));
   const platform::GErrorPtr error(rawError);
   ASSERT_TRUE(png) << (error ? error->message : "");
   ASSERT_TRUE(gdk_pixbuf_get_has_alpha(png.get()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bridge_message.h"
@@ -69,8 +70,8 @@ TEST(BridgeMessage, RefusesAnythingElse) {
        })
     EXPECT_FALSE(parseBridgeMessage(text)) << text;
   // The JSON library alone would stop at the NUL byte and read the message before it.
-  using namespace std::string_literals;
-  EXPECT_FALSE(parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"json":{}}})"s + '\0' + "[[["));
+  using namespace std::string_view_literals;
+  EXPECT_FALSE(parseBridgeMessage(R"({"key":"k","cmd":"c","payload":{"json":{}}})" "\0[[["sv));
 }
 
 /// A message whose arguments are `depth` arrays one inside the other; the
