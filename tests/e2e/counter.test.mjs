@@ -9,8 +9,11 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
+import {launch, quitWithCtrlQ} from "./app.mjs";
 import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, PROMPT, SETTLE, ZEROS} from "./counter_driver.mjs";
-import {launch, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];
