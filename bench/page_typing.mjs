@@ -210,5 +210,3 @@ try {
 } finally {
   await display.stop();
 }
-// The harness leaves a timer behind after exit(); nothing else is pending.
-process.exit(0);

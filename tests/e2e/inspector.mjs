@@ -14,9 +14,13 @@ const PAGE_PATH = "/socket/1/1/WebPage";
 /// wait of a test for one, which asks again and again instead.
 const COMMAND_TIMEOUT_MS = 60000;
 
-/// How long one question of the page's load may go unanswered before the
-/// connection counts as lost: the page of a web process that has ended never
-/// answers.
+/// How long one connection waits for the page to be announced, and how long
+/// one question of the page's load may go unanswered, before the connection
+/// counts as lost and a new one is made: a connection made while the page
+/// moved to a new web process may never be told of it, and the page of a web
+/// process that has ended never answers. Each is bounded by the connect's
+/// deadline too.
+const ANNOUNCE_PROBE_MS = 10000;
 const LOAD_PROBE_MS = 5000;
 
 /// What is true once the program's own page has loaded.
@@ -66,7 +70,8 @@ export class PageInspector {
     );
     // The engine announces the page right after the socket opens, often in the
     // same read: listen from the start. A page that is gone before it is
-    // announced never is: the socket then closes, or the wait gives up.
+    // announced never is: the socket then closes, or the wait gives up and
+    // connect() tries again.
     let announced, notAnnounced;
     const target = new Promise((resolve, reject) => ((announced = resolve), (notAnnounced = reject)));
     target.catch(() => {});  // a connection refused outright is reported as such, below
@@ -84,7 +89,7 @@ export class PageInspector {
     await within(opened, timeLeft(deadline), () => {
       throw new Error("the inspector did not open the connection");
     });
-    this.targetId = await within(target, timeLeft(deadline), () => {
+    this.targetId = await within(target, Math.min(ANNOUNCE_PROBE_MS, timeLeft(deadline)), () => {
       throw new Error("the page was not announced");
     });
     await this.waitForLoad(deadline);
