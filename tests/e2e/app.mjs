@@ -14,7 +14,7 @@ import {join} from "node:path";
 import {startSessionBus} from "./accessibility.mjs";
 import {PageInspector} from "./inspector.mjs";
 import {executable} from "./paths.mjs";
-import {filesUnder, LAUNCH, watchHome} from "./runs.mjs";
+import {filesUnder, LAUNCH, requireHomeChecksAtEnd, watchHome} from "./runs.mjs";
 import {waitFor, within} from "./wait.mjs";
 import {askToClose, clickAt, focusWindow, geometryOf, movePointer, pointerAt, pressKeys, typeText, visibleWindowsOf, xdotool} from "./x11.mjs";
 
@@ -59,6 +59,7 @@ async function freePort() {
 export async function launch(
     display,
     {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
+  requireHomeChecksAtEnd();
   const port = await freePort();
   const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
   const ownHome = "HOME" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-home-"));

@@ -64,12 +64,17 @@ export function homeChecksSoFar() {
   return () => Promise.all(homeChecks);
 }
 
-/// Starts the check of one launch's HOME (see checkHome) and keeps it for the
-/// end of the test file. Under the test runner a file that launches must read
-/// them all as it ends, or a run that leaves its HOME changed would pass.
-export function watchHome(child, launchId, home, before, own) {
+/// Under the test runner, fails unless the test file reads every HOME check
+/// as it ends: without that, a run that leaves its HOME changed and is never
+/// ended through `exit()` would pass.
+export function requireHomeChecksAtEnd() {
   if (process.env.NODE_TEST_CONTEXT && !readAsTheFileEnds)
     throw new Error("a test file that launches the program imports test_hooks.mjs, which checks every HOME as it ends");
+}
+
+/// Starts the check of one launch's HOME (see checkHome) and keeps it for the
+/// end of the test file.
+export function watchHome(child, launchId, home, before, own) {
   const check = checkHome(child, launchId, home, before, own);
   homeChecks.push(check);
   return check;
