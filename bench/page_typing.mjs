@@ -23,7 +23,9 @@
 // alternate, after one warm-up round each. Compare ratios from one run, not
 // absolute times across runs.
 
-import {launch, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
+import {launch} from "../tests/e2e/app.mjs";
+import {startDisplay} from "../tests/e2e/desktop_servers.mjs";
+import {waitFor} from "../tests/e2e/wait.mjs";
 
 const options = process.argv.slice(2);
 const programAt = options.indexOf("--program");
@@ -208,5 +210,3 @@ try {
 } finally {
   await display.stop();
 }
-// The harness leaves a timer behind after exit(); nothing else is pending.
-process.exit(0);

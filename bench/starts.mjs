@@ -8,7 +8,10 @@
 
 import {randomUUID} from "node:crypto";
 
-import {launch, MARK, processesOfRun, startDisplay, waitFor} from "../tests/e2e/harness.mjs";
+import {launch} from "../tests/e2e/app.mjs";
+import {startDisplay} from "../tests/e2e/desktop_servers.mjs";
+import {MARK, processesOfRun} from "../tests/e2e/runs.mjs";
+import {waitFor} from "../tests/e2e/wait.mjs";
 
 const runs = Number(process.argv[2] ?? 100);
 

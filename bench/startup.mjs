@@ -21,8 +21,12 @@
 import {readdirSync, readFileSync} from "node:fs";
 import {join} from "node:path";
 
-import {buildDir, launch, sleep, sourceDir, startDisplay, visibleWindowsOf, waitFor} from "../tests/e2e/harness.mjs";
+import {launch} from "../tests/e2e/app.mjs";
+import {startDisplay} from "../tests/e2e/desktop_servers.mjs";
+import {buildDir, sourceDir} from "../tests/e2e/paths.mjs";
 import {screenshot, showsPage} from "../tests/e2e/screenshot.mjs";
+import {sleep, waitFor} from "../tests/e2e/wait.mjs";
+import {visibleWindowsOf} from "../tests/e2e/x11.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");

@@ -1,5 +1,5 @@
 // axe-core, the accessibility rule engine, run in the live page of a running
-// program (see harness.mjs): its WCAG A, AA and AAA rules, as the page stands.
+// program (see app.mjs): its WCAG A, AA and AAA rules, as the page stands.
 
 import {readFileSync} from "node:fs";
 import {createRequire} from "node:module";

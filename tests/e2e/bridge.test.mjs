@@ -2,13 +2,20 @@
 // engine, real clicks. Launcher programs are small recording scripts put first
 // on PATH, so what the host starts is seen exactly as it was started.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {existsSync, mkdtempSync, readdirSync, rmSync, symlinkSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {fakeLaunchers, launch, MARK, nothingLeftOf, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {fakeLaunchers} from "./launchers.mjs";
+import {MARK, nothingLeftOf} from "./runs.mjs";
+import {waitFor} from "./wait.mjs";
+import {visibleWindowsOf} from "./x11.mjs";
 
 const PAGE = "app://localhost/index.html";
 const FOOTER_LINKS = ["https://zevrin.lk/", "https://github.com/zevrin/zevrin"];
@@ -95,13 +102,9 @@ async function visibleWindowCount(app) {
 /// inspector's debugger: page scripts cannot reach it.
 async function bridgeKey(app) {
   const scripts = [];
-  const listen = (event) => {
-    const message = JSON.parse(event.data);
-    if (message.method !== "Target.dispatchMessageFromTarget") return;
-    const inner = JSON.parse(message.params.message);
-    if (inner.method === "Debugger.scriptParsed") scripts.push(inner.params);
-  };
-  app.socket.addEventListener("message", listen);
+  const stopListening = app.inspector.onPageMessage((message) => {
+    if (message.method === "Debugger.scriptParsed") scripts.push(message.params);
+  });
   try {
     await app.command("Debugger.enable", {});
     const seen = new Set();
@@ -119,7 +122,7 @@ async function bridgeKey(app) {
         {what: "the bridge script's source"},
     );
   } finally {
-    app.socket.removeEventListener("message", listen);
+    stopListening();
     await app.command("Debugger.disable", {});
   }
 }

@@ -3,7 +3,8 @@
 
 import {readFileSync, readlinkSync} from "node:fs";
 
-import {processesOfRun, waitFor} from "./harness.mjs";
+import {processesOfRun} from "./runs.mjs";
+import {waitFor} from "./wait.mjs";
 
 /// The namespaces that bubblewrap makes when it is asked to. The user namespace
 /// is left out: bubblewrap makes one of its own accord, for every run alike,

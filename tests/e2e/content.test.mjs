@@ -6,9 +6,10 @@
 import assert from "node:assert/strict";
 import {readFileSync} from "node:fs";
 import {join} from "node:path";
-import {after, before, describe, test} from "node:test";
+import {before, describe, test} from "node:test";
 
-import {launch, sourceDir, startDisplay} from "./harness.mjs";
+import {sourceDir} from "./paths.mjs";
+import {sharedRun} from "./test_hooks.mjs";
 
 const ORIGIN = "app://localhost";
 const file = (path) => readFileSync(join(sourceDir, path));
@@ -37,7 +38,9 @@ const FETCH = `async (url, init) => {
 const headersFor = (type) => [["access-control-allow-origin", ORIGIN], ["content-type", type], ];
 
 describe("content served under app://", () => {
-  let display, app;
+  const run = sharedRun();
+  let app;
+  before(() => ({app} = run));
   const get = async (url, init = {}) => {
     const answer = await app.evaluate(`(${FETCH})(${JSON.stringify(url)}, ${JSON.stringify(init)})`, {
       awaitPromise: true,
@@ -51,16 +54,6 @@ describe("content served under app://", () => {
     assert.deepEqual(answer.headers, headersFor(type), what);
     assert.ok(answer.body.equals(expected), `${what}: ${answer.body.length} bytes, expected ${expected.length}`);
   };
-
-  before(async () => {
-    display = await startDisplay();
-    app = await launch(display.display);
-  });
-
-  after(async () => {
-    app?.kill();
-    await display?.stop();
-  });
 
   test("the page's own style sheets, scripts and image arrived", async () => {
     const loaded = await app.evaluate(`({
@@ -166,15 +159,9 @@ describe("content served under app://", () => {
 });
 
 describe("a large request body", () => {
-  let display, app;
-  before(async () => {
-    display = await startDisplay();
-    app = await launch(display.display);
-  });
-  after(async () => {
-    app?.kill();
-    await display?.stop();
-  });
+  const run = sharedRun();
+  let app;
+  before(() => ({app} = run));
 
   /// The host process's peak resident memory, in bytes.
   const peak = () => +/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.child.pid}/status`, "latin1"))[1] * 1024;

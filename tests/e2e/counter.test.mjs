@@ -11,8 +11,11 @@ import {after, before, beforeEach, describe, it} from "node:test";
 
 import {numberInputValue} from "../page/support.mjs";
 
+import {launch, quitWithCtrlQ} from "./app.mjs";
 import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, SETTLE, showing} from "./counter_driver.mjs";
-import {launch, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
 
 // Where a test clicks into a count field.
 const PLACES = ["left", "middle", "right"];

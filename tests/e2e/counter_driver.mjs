@@ -1,10 +1,10 @@
-// Drives and reads the counter page of a running program (see harness.mjs):
+// Drives and reads the counter page of a running program (see app.mjs):
 // what the user sees of it in one snapshot, a recorder of its input events,
 // and real clicks and keys into its fields.
 
 import assert from "node:assert/strict";
 
-import {waitFor} from "./harness.mjs";
+import {waitFor} from "./wait.mjs";
 
 export const NOTES = [5000, 1000, 500, 100, 50, 20];
 export const ZEROS = NOTES.map(() => "0");

@@ -4,6 +4,8 @@
 // help, the run ends with one diagnostic line). Real right-clicks through xdotool; the
 // menus that show are read from GTK's accessibility tree.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {mkdtempSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -11,7 +13,10 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
-import {filesUnder, launch, MARK, nothingLeftOf, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {filesUnder, MARK, nothingLeftOf, processesOfRun} from "./runs.mjs";
+import {waitFor} from "./wait.mjs";
 
 // Nothing that puts into a count field what no count holds: no Insert Emoji, no
 // Insert Unicode Control Character.

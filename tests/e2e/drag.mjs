@@ -4,7 +4,8 @@
 
 import {spawn} from "node:child_process";
 
-import {toolPath, waitFor} from "./harness.mjs";
+import {toolPath} from "./paths.mjs";
+import {waitFor} from "./wait.mjs";
 
 /// Starts a drag source window at screen position `at` offering `offers`
 /// (["text/uri-list=…", "text=…", "image/png=@FILE"], see drag_source.cc);

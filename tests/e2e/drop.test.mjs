@@ -13,9 +13,12 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, beforeEach, describe, it} from "node:test";
 
+import {launch} from "./app.mjs";
 import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
 import {drag, startDragSource} from "./drag.mjs";
-import {launch, sharedRun, sourceDir, waitFor} from "./harness.mjs";
+import {sourceDir} from "./paths.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
 
 const START_URL = "app://localhost/index.html";
 // Right of the 600 px wide window, which an X server without a window manager puts at 0, 0.

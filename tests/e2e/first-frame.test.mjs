@@ -17,12 +17,17 @@
 // The inspector is served but not asked until the frames are taken: a client
 // polling it while the program starts can crash the engine.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
 import {after, before, describe, it} from "node:test";
 
-import {launch, quitWithCtrlQ, startDisplay, startTextScale, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {launch, quitWithCtrlQ} from "./app.mjs";
+import {startDisplay, startTextScale} from "./desktop_servers.mjs";
 import {screenshot, showsPage} from "./screenshot.mjs";
+import {waitFor} from "./wait.mjs";
+import {visibleWindowsOf} from "./x11.mjs";
 
 const STARTS = 3;
 const BUSY_STARTS = 12;

@@ -7,13 +7,17 @@
 // other theme the page keeps its own palette, colour for colour, and no switch
 // moves anything or loses a count.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {after, before, describe, test} from "node:test";
 
+import {launch, quitWithCtrlQ} from "./app.mjs";
 import {axeViolations} from "./axe.mjs";
 import {driverFor, installRecorder} from "./counter_driver.mjs";
-import {launch, quitWithCtrlQ, startDisplay, startTextScale, waitFor} from "./harness.mjs";
+import {startDisplay, startTextScale} from "./desktop_servers.mjs";
 import {screenshot} from "./screenshot.mjs";
+import {waitFor} from "./wait.mjs";
 
 const MORE_CONTRAST = `matchMedia("(prefers-contrast: more)").matches`;
 const DARK = `matchMedia("(prefers-color-scheme: dark)").matches`;

@@ -1,7 +1,7 @@
 // Reads LeakSanitizer reports: which leaks were allocated on behalf of the
 // program's own code, as opposed to the libraries' own process-lifetime data.
 
-import {sourceDir} from "./harness.mjs";
+import {sourceDir} from "./paths.mjs";
 
 // Frames that only carry an allocation on to its real requester: the
 // allocator itself and the constructors that libraries run for their callers.

@@ -3,14 +3,18 @@
 // is left unreleased. GTK, fontconfig and the engine keep process-lifetime
 // allocations of their own; those are not the program's and are not counted.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, it} from "node:test";
 
-import {launch, sourceDir, startDisplay} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
 import {leaksOfOurCode} from "./leak_report.mjs";
+import {sourceDir} from "./paths.mjs";
 
 const sanitized = process.env.ZEVRIN_ASAN_EXECUTABLE ?? join(sourceDir, "build-asan", "host", "zevrin");
 

@@ -4,12 +4,19 @@
 // engine's helper processes inherit, so a test can see that nothing of the run
 // is left behind.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {randomUUID} from "node:crypto";
 import {after, before, describe, test} from "node:test";
 
-import {geometryOf, launch, MARK, nothingLeftOf, processesOfRun, startDisplay, toolPath, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {toolPath} from "./paths.mjs";
+import {MARK, nothingLeftOf, processesOfRun} from "./runs.mjs";
 import {screenshot} from "./screenshot.mjs";
+import {waitFor} from "./wait.mjs";
+import {geometryOf, visibleWindowsOf, x11} from "./x11.mjs";
 
 /// The process's windows, mapped or not.
 async function allWindows(display, pid) {

@@ -16,8 +16,11 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 
 import {startSessionBus} from "./accessibility.mjs";
-import {launch, MARK, processesOfRun, startDisplay, waitFor} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
 import {run} from "./run_tool.mjs";
+import {MARK, processesOfRun} from "./runs.mjs";
+import {waitFor, within} from "./wait.mjs";
 
 // How long one part of the session may take to start on a loaded machine.
 const STARTUP = 60000;
@@ -128,13 +131,10 @@ function start(program, args, env, {stdout = "ignore"} = {}) {
   child.end = async (timeout = 15000) => {
     if (!child.running()) return;
     child.kill("SIGTERM");
-    let timer;
-    const late = new Promise((resolve) => (timer = setTimeout(() => resolve(true), timeout)));
-    if (await Promise.race([child.ended.then(() => false), late])) {
+    if (await within(child.ended.then(() => false), timeout, () => true)) {
       child.kill("SIGKILL");
       await child.ended;
     }
-    clearTimeout(timer);
   };
   return child;
 }
@@ -150,7 +150,9 @@ async function readyWhen(child, isReady, what) {
   );
 }
 
-async function startOrca({env, folder, debugFile, speech, otherOrcaTimeout}) {
+/// Starts Orca once no other Orca of this user runs; resolves once it has
+/// spoken its first words.
+async function startOrca({env, paths, speech, otherOrcaTimeout}) {
   for (;;) {
     try {
       await waitFor(() => runningOrcas().length === 0, {timeout: otherOrcaTimeout, interval: 500});
@@ -160,7 +162,7 @@ async function startOrca({env, folder, debugFile, speech, otherOrcaTimeout}) {
           "once per user, and a test never ends an Orca it did not start");
     }
     const orca = start(
-        "/usr/bin/python3", ["-c", ORCA_FLUSHED, "-u", join(folder, "orca"), `--debug-file=${debugFile}`], env,
+        "/usr/bin/python3", ["-c", ORCA_FLUSHED, "-u", paths.orca, `--debug-file=${paths.debugFile}`], env,
         {stdout: "pipe"});
     const ready = await waitFor(
         () => {
@@ -176,37 +178,42 @@ async function startOrca({env, folder, debugFile, speech, otherOrcaTimeout}) {
   }
 }
 
-/// Starts a private session with Orca running in it; resolves once Orca has
-/// spoken its first words. `otherOrcaTimeout` is how long to wait for another
-/// Orca of this user (another test's) to end before failing: a speech test
-/// file holds Orca for about two minutes, and on a shared machine several may
-/// be waiting for it.
-export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {}) {
-  const folder = mkdtempSync(join(tmpdir(), "zevrin-orca-"));
+/// The session's folder, made afresh: the home, settings, data, cache and
+/// runtime folders of its processes, speech-dispatcher's configuration with
+/// the capturing synthesizer, and where Orca's debug file and the
+/// synthesizer's log go.
+function makeSessionFolder() {
+  const root = mkdtempSync(join(tmpdir(), "zevrin-orca-"));
   const paths = {
-    home: join(folder, "home"),
-    config: join(folder, "config"),
-    data: join(folder, "data"),
-    cache: join(folder, "cache"),
-    runtime: join(folder, "runtime"),
-    speechd: join(folder, "speechd"),
-    debugFile: join(folder, "orca-debug.txt"),
-    synthesized: join(folder, "synthesized.txt"),
+    root,
+    home: join(root, "home"),
+    config: join(root, "config"),
+    data: join(root, "data"),
+    cache: join(root, "cache"),
+    runtime: join(root, "runtime"),
+    orca: join(root, "orca"),
+    speechd: join(root, "speechd"),
+    speechdLog: join(root, "speechd-log"),
+    socket: join(root, "runtime", "speechd.sock"),
+    debugFile: join(root, "orca-debug.txt"),
+    synthesized: join(root, "synthesized.txt"),
   };
   for (const name of ["home", "config", "data", "cache", "runtime", "orca", "speechd/modules", "speechd-log"])
-    mkdirSync(join(folder, name), {recursive: true, mode: 0o700});
+    mkdirSync(join(root, name), {recursive: true, mode: 0o700});
   const synthesizer = join(paths.speechd, "synthesize.sh");
-  writeFileSync(synthesizer, SYNTHESIZER(paths.synthesized, join(folder, "utterance.wav")));
+  writeFileSync(synthesizer, SYNTHESIZER(paths.synthesized, join(root, "utterance.wav")));
   chmodSync(synthesizer, 0o755);
   writeFileSync(join(paths.speechd, "speechd.conf"), SPEECHD_CONF);
   writeFileSync(join(paths.speechd, "modules", "capture.conf"), CAPTURE_CONF(synthesizer));
   // libao's null driver: the synthesizer plays nothing itself.
   writeFileSync(join(paths.home, ".libao"), "default_driver=null\n");
+  return paths;
+}
 
-  const id = `orca-session-${process.pid}-${Date.now()}`;
-  const socket = join(paths.runtime, "speechd.sock");
-  // Settings go to a key file under XDG_CONFIG_HOME, read by every process of
-  // the session, not to the machine's dconf database.
+/// The environment of every process of the session, each of them marked with
+/// `id`. Settings go to a key file under XDG_CONFIG_HOME, read by every process
+/// of the session, not to the machine's dconf database.
+function sessionEnvironment(paths, id) {
   const env = {
     ...process.env,
     HOME: paths.home,
@@ -215,19 +222,24 @@ export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {})
     XDG_CACHE_HOME: paths.cache,
     XDG_RUNTIME_DIR: paths.runtime,
     GSETTINGS_BACKEND: "keyfile",
-    SPEECHD_ADDRESS: `unix_socket:${socket}`,
+    SPEECHD_ADDRESS: `unix_socket:${paths.socket}`,
     LANG: "C.UTF-8",
     LANGUAGE: "en",
     [MARK]: id,
   };
   delete env.LC_ALL;
   delete env.WAYLAND_DISPLAY;
+  return env;
+}
 
+/// What Orca has spoken (its debug file's speech lines) and what the
+/// synthesizer began and finished (its log), each read anew on every call.
+function speechOf(paths) {
   const orcaLines = lineReader(paths.debugFile);
   const synthLines = lineReader(paths.synthesized);
   const utterances = [];
   const synthesized = [];
-  const speech = {
+  return {
     spoken() {
       for (const line of orcaLines()) {
         const match = SPEECH_LINE.exec(line);
@@ -246,33 +258,134 @@ export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {})
       return synthesized;
     },
   };
+}
 
-  const parts = [];  // what to end, in the order started
-  async function stop() {
-    const errors = [];
-    for (const part of parts.reverse()) await part.end().catch((error) => errors.push(error));
-    parts.length = 0;
-    // What the started processes started in turn (the accessibility bus and
-    // its registry, the output module) ends with them.
-    try {
-      await waitFor(() => processesOfRun(id).length === 0, {timeout: 15000, what: "the session's processes to end"});
-    } catch {
-      const left = processesOfRun(id);
-      for (const {pid} of left) process.kill(pid, "SIGKILL");
-      errors.push(new Error(`the session left ${left.map(({pid, program}) => `${program} (${pid})`).join(", ")}`));
-    }
-    // Kept on request, to read what Orca received and when (its AT-SPI events).
-    const keep = process.env.ZEVRIN_ORCA_DEBUG_DIR;
-    if (keep && existsSync(paths.debugFile)) {
-      mkdirSync(keep, {recursive: true});
-      const name = `orca-debug-${id}`;
-      copyFileSync(paths.debugFile, join(keep, `${name}.txt`));
-      if (existsSync(paths.synthesized)) copyFileSync(paths.synthesized, join(keep, `${name}-synthesized.txt`));
-    }
-    rmSync(folder, {recursive: true, force: true});
-    if (errors.length > 0) throw errors[0];
+/// Ends the session's `parts` in the reverse of the order they started, then
+/// whatever they started in turn, and removes its folder; fails with the first
+/// thing that went wrong.
+async function endSession(parts, id, paths) {
+  const errors = [];
+  for (const part of parts.reverse()) await part.end().catch((error) => errors.push(error));
+  parts.length = 0;
+  // What the started processes started in turn (the accessibility bus and
+  // its registry, the output module) ends with them.
+  try {
+    await waitFor(() => processesOfRun(id).length === 0, {timeout: 15000, what: "the session's processes to end"});
+  } catch {
+    const left = processesOfRun(id);
+    for (const {pid} of left) process.kill(pid, "SIGKILL");
+    errors.push(new Error(`the session left ${left.map(({pid, program}) => `${program} (${pid})`).join(", ")}`));
   }
+  // Kept on request, to read what Orca received and when (its AT-SPI events).
+  const keep = process.env.ZEVRIN_ORCA_DEBUG_DIR;
+  if (keep && existsSync(paths.debugFile)) {
+    mkdirSync(keep, {recursive: true});
+    const name = `orca-debug-${id}`;
+    copyFileSync(paths.debugFile, join(keep, `${name}.txt`));
+    if (existsSync(paths.synthesized)) copyFileSync(paths.synthesized, join(keep, `${name}-synthesized.txt`));
+  }
+  rmSync(paths.root, {recursive: true, force: true});
+  if (errors.length > 0) throw errors[0];
+}
 
+/// The accessibility bus of the session, with its accessibility switched on
+/// in the session's settings.
+async function startAccessibilityBus(env, parts) {
+  await run("gsettings", ["set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"], {env});
+  const atSpi = start("/usr/libexec/at-spi-bus-launcher", ["--launch-immediately"], env);
+  parts.push(atSpi);
+  // Asking the bus about the name starts nothing, where a call to it would
+  // start a launcher of the bus's own.
+  const nameHasOwner = [
+    "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+    "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"
+  ];
+  await readyWhen(
+      atSpi, async () => (await run("dbus-send", nameHasOwner, {env})).stdout.includes("boolean true"),
+      "the accessibility bus");
+}
+
+async function startSessionWindowManager(env, parts) {
+  const windowManager = start("openbox", [], env);
+  parts.push(windowManager);
+  await readyWhen(
+      windowManager,
+      async () => (await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {env})).stdout.includes("window id"),
+      "the window manager");
+}
+
+async function startSpeechDispatcher(env, paths, parts) {
+  const speechd = start(
+      "speech-dispatcher",
+      [
+        "--run-single", "--timeout", "0", "--config-dir", paths.speechd, "--log-dir", paths.speechdLog,
+        "--communication-method", "unix_socket", "--socket-path", paths.socket
+      ],
+      env);
+  parts.push(speechd);
+  await readyWhen(speechd, () => existsSync(paths.socket), "speech-dispatcher's socket");
+}
+
+/// What a test holds of a started session.
+function sessionHandle({display, bus, env, speech, orca, paths, stop}) {
+  const appEnv = {...env, NO_AT_BRIDGE: "0"};
+  delete appEnv[MARK];
+  const session = {
+    display,
+    /// What a program needs to run in the session with its accessibility on.
+    env: appEnv,
+    /// Launches the program in the session (see app.mjs `launch`).
+    launch: (options = {}) => launch(display, {...options, env: {...appEnv, ...options.env}}),
+    /// Every utterance so far, as Orca sent it.
+    spoken: () => speech.spoken().map(({text}) => text),
+    /// Every utterance so far: {index, text, at (Orca's time, ms since the epoch)}.
+    utterances: () => speech.spoken().map((utterance) => ({...utterance})),
+    /// What the synthesizer began to speak: {text, start, end}, times in ms
+    /// since the epoch; `end` is null while it speaks and when it was cut off.
+    synthesized: () => speech.synthesized().map((entry) => ({...entry})),
+    /// The index the next utterance will have.
+    mark: () => speech.spoken().length,
+    /// Resolves with the first utterance from index `after` on for which
+    /// `expected` holds (a text, a RegExp or a function of the text).
+    async waitForSpeech(expected, {after = 0, what = `Orca to speak ${expected}`, timeout = SPEECH_TIMEOUT} = {}) {
+      const matches = typeof expected === "function" ? expected :
+          expected instanceof RegExp                 ? (text) => expected.test(text) :
+                                                       (text) => text === expected;
+      try {
+        return await waitFor(() => speech.spoken().slice(after).find(({text}) => matches(text)), {timeout, what});
+      } catch (error) {
+        throw new Error(`${error.message}; it spoke ${JSON.stringify(session.spoken().slice(after))}`);
+      }
+    },
+    /// The accessible applications of process `pid` as the session's
+    /// accessibility bus has them (see accessibility.mjs).
+    accessibleTree: (pid, options) => bus.accessibleTree(pid, options),
+    /// Holds Orca still, as a busy machine keeps it behind: what the program
+    /// tells it meanwhile waits, and Orca takes it up, reading the objects as
+    /// they are by then, once the returned function lets it go on.
+    holdOrca() {
+      orca.kill("SIGSTOP");
+      return () => orca.kill("SIGCONT");
+    },
+    /// Orca's whole debug file so far, for a failing test's diagnostics.
+    debugLog: () => (existsSync(paths.debugFile) ? readFileSync(paths.debugFile, "utf8") : ""),
+    stop,
+  };
+  return session;
+}
+
+/// Starts a private session with Orca running in it; resolves once Orca has
+/// spoken its first words. `otherOrcaTimeout` is how long to wait for another
+/// Orca of this user (another test's) to end before failing: a speech test
+/// file holds Orca for about two minutes, and on a shared machine several may
+/// be waiting for it.
+export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {}) {
+  const paths = makeSessionFolder();
+  const id = `orca-session-${process.pid}-${Date.now()}`;
+  const env = sessionEnvironment(paths, id);
+  const speech = speechOf(paths);
+  const parts = [];  // what to end, in the order started
+  const stop = () => endSession(parts, id, paths);
   try {
     const display = await startDisplay();
     parts.push({end: () => display.stop()});
@@ -282,85 +395,13 @@ export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {})
     parts.push({end: () => bus.stop()});
     env.DBUS_SESSION_BUS_ADDRESS = bus.address;
 
-    await run("gsettings", ["set", "org.gnome.desktop.interface", "toolkit-accessibility", "true"], {env});
-
-    const atSpi = start("/usr/libexec/at-spi-bus-launcher", ["--launch-immediately"], env);
-    parts.push(atSpi);
-    // Asking the bus about the name starts nothing, where a call to it would
-    // start a launcher of the bus's own.
-    const nameHasOwner = [
-      "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-      "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"
-    ];
-    await readyWhen(
-        atSpi, async () => (await run("dbus-send", nameHasOwner, {env})).stdout.includes("boolean true"),
-        "the accessibility bus");
-
-    const windowManager = start("openbox", [], env);
-    parts.push(windowManager);
-    await readyWhen(
-        windowManager,
-        async () => (await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {env})).stdout.includes("window id"),
-        "the window manager");
-
-    const speechd = start(
-        "speech-dispatcher",
-        [
-          "--run-single", "--timeout", "0", "--config-dir", paths.speechd, "--log-dir", join(folder, "speechd-log"),
-          "--communication-method", "unix_socket", "--socket-path", socket
-        ],
-        env);
-    parts.push(speechd);
-    await readyWhen(speechd, () => existsSync(socket), "speech-dispatcher's socket");
-
-    const orca = await startOrca({env, folder, debugFile: paths.debugFile, speech, otherOrcaTimeout});
+    await startAccessibilityBus(env, parts);
+    await startSessionWindowManager(env, parts);
+    await startSpeechDispatcher(env, paths, parts);
+    const orca = await startOrca({env, paths, speech, otherOrcaTimeout});
     // A held Orca is let go before it is ended, or it could not end.
     parts.push({end: () => (orca.kill("SIGCONT"), orca.end())});
-
-    const appEnv = {...env, NO_AT_BRIDGE: "0"};
-    delete appEnv[MARK];
-    const session = {
-      display: display.display,
-      /// What a program needs to run in the session with its accessibility on.
-      env: appEnv,
-      /// Launches the program in the session (see harness.mjs `launch`).
-      launch: (options = {}) => launch(display.display, {...options, env: {...appEnv, ...options.env}}),
-      /// Every utterance so far, as Orca sent it.
-      spoken: () => speech.spoken().map(({text}) => text),
-      /// Every utterance so far: {index, text, at (Orca's time, ms since the epoch)}.
-      utterances: () => speech.spoken().map((utterance) => ({...utterance})),
-      /// What the synthesizer began to speak: {text, start, end}, times in ms
-      /// since the epoch; `end` is null while it speaks and when it was cut off.
-      synthesized: () => speech.synthesized().map((entry) => ({...entry})),
-      /// The index the next utterance will have.
-      mark: () => speech.spoken().length,
-      /// Resolves with the first utterance from index `after` on for which
-      /// `expected` holds (a text, a RegExp or a function of the text).
-      async waitForSpeech(expected, {after = 0, what = `Orca to speak ${expected}`, timeout = SPEECH_TIMEOUT} = {}) {
-        const matches = typeof expected === "function" ? expected :
-            expected instanceof RegExp                 ? (text) => expected.test(text) :
-                                                         (text) => text === expected;
-        try {
-          return await waitFor(() => speech.spoken().slice(after).find(({text}) => matches(text)), {timeout, what});
-        } catch (error) {
-          throw new Error(`${error.message}; it spoke ${JSON.stringify(session.spoken().slice(after))}`);
-        }
-      },
-      /// The accessible applications of process `pid` as the session's
-      /// accessibility bus has them (see accessibility.mjs).
-      accessibleTree: (pid, options) => bus.accessibleTree(pid, options),
-      /// Holds Orca still, as a busy machine keeps it behind: what the program
-      /// tells it meanwhile waits, and Orca takes it up, reading the objects as
-      /// they are by then, once the returned function lets it go on.
-      holdOrca() {
-        orca.kill("SIGSTOP");
-        return () => orca.kill("SIGCONT");
-      },
-      /// Orca's whole debug file so far, for a failing test's diagnostics.
-      debugLog: () => (existsSync(paths.debugFile) ? readFileSync(paths.debugFile, "utf8") : ""),
-      stop,
-    };
-    return session;
+    return sessionHandle({display: display.display, bus, env, speech, orca, paths, stop});
   } catch (error) {
     await stop().catch(() => {});
     throw error;

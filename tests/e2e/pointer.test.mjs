@@ -11,8 +11,10 @@ import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
 import {DOUBLE_CLICK, driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
-import {fakeLaunchers, sharedRun, waitFor} from "./harness.mjs";
+import {fakeLaunchers} from "./launchers.mjs";
 import {selectionText} from "./selection_owner.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
 
 const selection = (app) => app.evaluate(`String(getSelection())`);
 

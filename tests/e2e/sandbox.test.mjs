@@ -13,8 +13,13 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
+import {launch, quitWithCtrlQ} from "./app.mjs";
 import {confinementOf, dbusProxyOf, namespacesApart, webProcessOf} from "./confinement.mjs";
-import {executable, launch, MARK, quitWithCtrlQ, sharedRun, startDisplay, waitFor} from "./harness.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {executable} from "./paths.mjs";
+import {MARK} from "./runs.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
 
 // The namespaces apart from the program's that each of the engine's runs of
 // bubblewrap makes, in the order of NAMESPACES. The web process shares the IPC

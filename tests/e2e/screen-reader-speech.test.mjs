@@ -4,13 +4,16 @@
 // counter first and reads only what Orca spoke after its own keys, so any one
 // of them runs alone or in any order; each prints what it heard.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
 import {findAll} from "./accessibility.mjs";
+import {quitWithCtrlQ} from "./app.mjs";
 import {driverFor, INSTALL_RECORDER, PROMPT, SETTLE} from "./counter_driver.mjs";
-import {quitWithCtrlQ, waitFor} from "./harness.mjs";
 import {SPEECH_TIMEOUT, startScreenReaderSession} from "./orca.mjs";
+import {waitFor} from "./wait.mjs";
 
 const TITLE = "සෙව්රින්";
 

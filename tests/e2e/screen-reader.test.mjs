@@ -3,12 +3,16 @@
 // typing. Each test resets the counter first, so any one of them runs alone
 // or in any order.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
+import {launch, quitWithCtrlQ} from "./app.mjs";
 import {driverFor, INSTALL_RECORDER, NOTES, PROMPT, SETTLE} from "./counter_driver.mjs";
-import {launch, quitWithCtrlQ, startDisplay, waitFor} from "./harness.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {waitFor} from "./wait.mjs";
 
 const LABELS = ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"];
 const ROW_CLEARS = LABELS.map((label) => `Clear ${label}`);

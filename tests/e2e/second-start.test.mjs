@@ -4,6 +4,8 @@
 // own, as a program that registers nothing does. Real window manager (openbox),
 // real minimizing, a session bus of the test's own.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
 import {after, before, describe, test} from "node:test";
@@ -11,7 +13,12 @@ import {after, before, describe, test} from "node:test";
 import {appId} from "../install/support.mjs";
 
 import {startSessionBus} from "./accessibility.mjs";
-import {launch, MARK, processesOfRun, quitWithCtrlQ, startDisplay, startWindowManager, toolPath, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
+import {launch, quitWithCtrlQ} from "./app.mjs";
+import {startDisplay, startWindowManager} from "./desktop_servers.mjs";
+import {toolPath} from "./paths.mjs";
+import {MARK, processesOfRun} from "./runs.mjs";
+import {waitFor} from "./wait.mjs";
+import {visibleWindowsOf, x11} from "./x11.mjs";
 
 const COUNTS = `[...document.querySelectorAll("input[id^=input_]")].map((field) => field.value)`;
 const TOTAL = `document.querySelector("#app > .result h1").textContent`;

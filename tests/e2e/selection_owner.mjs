@@ -4,8 +4,8 @@
 
 import {spawn} from "node:child_process";
 
-import {waitFor} from "./harness.mjs";
 import {run} from "./run_tool.mjs";
+import {waitFor} from "./wait.mjs";
 
 /// Makes xclip own `selection` ("clipboard" or "primary") with `text`;
 /// resolves once the X server hands that text to a reader. `stop()` ends xclip

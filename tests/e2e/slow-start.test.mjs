@@ -2,10 +2,16 @@
 // its size, and the page appears in it once it has loaded. The engine's web
 // process is held (SIGSTOP) from the moment it exists, so the page cannot load.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {after, before, describe, it} from "node:test";
 
-import {launch, MARK, processesOfRun, quitWithCtrlQ, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {launch, quitWithCtrlQ} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {MARK, processesOfRun} from "./runs.mjs";
+import {waitFor} from "./wait.mjs";
+import {visibleWindowsOf} from "./x11.mjs";
 
 describe("a start whose page is slow to load", () => {
   let display;

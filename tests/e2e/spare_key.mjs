@@ -8,7 +8,8 @@
 // the page gets the key as "Unidentified". Here the map holds the character
 // until the page has taken the key.
 
-import {waitFor, x11} from "./harness.mjs";
+import {waitFor} from "./wait.mjs";
+import {x11} from "./x11.mjs";
 
 // Keycodes the X server's keyboard map gives no keysym: "keycode 8 =" and nothing after.
 async function spareKeycodes(display) {

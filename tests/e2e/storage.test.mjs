@@ -4,6 +4,8 @@
 // container set-ups), and leaves nothing of its own in the runtime folder. The
 // browser a link starts gets the user's own environment.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {randomUUID} from "node:crypto";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
@@ -11,7 +13,12 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {fakeLaunchers, filesUnder, launch, MARK, nothingLeftOf, startDisplay, visibleWindowsOf, waitFor} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {fakeLaunchers} from "./launchers.mjs";
+import {filesUnder, MARK, nothingLeftOf} from "./runs.mjs";
+import {waitFor} from "./wait.mjs";
+import {visibleWindowsOf} from "./x11.mjs";
 
 const TOTAL = `document.querySelector(".result h1").textContent`;
 

@@ -8,11 +8,17 @@
 // size and place on screen (the X server's geometry, the window manager's frame
 // and work area) and where the page's parts lie in its view.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
 import {after, before, describe, test} from "node:test";
 
-import {launch, quitWithCtrlQ, startDisplay, startTextScale, startWindowManager, toolPath, waitFor, x11,} from "./harness.mjs";
+import {launch, quitWithCtrlQ} from "./app.mjs";
+import {startDisplay, startTextScale, startWindowManager} from "./desktop_servers.mjs";
+import {toolPath} from "./paths.mjs";
+import {waitFor} from "./wait.mjs";
+import {x11} from "./x11.mjs";
 
 
 // Where the count fields, the total and the footer lie in the page's view, in

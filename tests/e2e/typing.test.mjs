@@ -11,9 +11,10 @@ import assert from "node:assert/strict";
 import {before, beforeEach, describe, it} from "node:test";
 
 import {driverFor, installRecorder, SETTLE, showing} from "./counter_driver.mjs";
-import {sharedRun, waitFor} from "./harness.mjs";
 import {offerText} from "./selection_owner.mjs";
 import {onASpareKey} from "./spare_key.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
 
 // The 5000 field at `text`, every other field at 0: what the counter then
 // shows, its line value the total.

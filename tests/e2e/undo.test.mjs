@@ -10,8 +10,10 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
+import {launch, quitWithCtrlQ} from "./app.mjs";
 import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, ZEROS} from "./counter_driver.mjs";
-import {launch, quitWithCtrlQ, sharedRun, startDisplay} from "./harness.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {sharedRun} from "./test_hooks.mjs";
 
 describe("undo at a fresh start", () => {
   let display;

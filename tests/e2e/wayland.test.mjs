@@ -6,13 +6,18 @@
 // backend has no seat, so GDK prints "gdk_seat_get_keyboard" criticals there:
 // they come from the compositor's set-up, not from the program.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {readdirSync} from "node:fs";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {startSessionBus} from "./accessibility.mjs";
-import {buildDir, launch, startCompositor, waitFor} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startCompositor} from "./desktop_servers.mjs";
+import {buildDir} from "./paths.mjs";
+import {waitFor} from "./wait.mjs";
 
 const TITLE = "සෙව්රින්";
 const START_URL = "app://localhost/index.html";

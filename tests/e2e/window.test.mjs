@@ -3,6 +3,8 @@
 // and a real click on the menu. GTK's accessibility tree (AT-SPI on a private
 // session bus) tells which widgets the window holds.
 
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {readFileSync} from "node:fs";
 import {join} from "node:path";
@@ -10,8 +12,12 @@ import {after, before, describe, test} from "node:test";
 import {inflateSync} from "node:zlib";
 
 import {findAll, startSessionBus} from "./accessibility.mjs";
-import {geometryOf, launch, sourceDir, startDisplay, visibleWindowsOf, waitFor, x11} from "./harness.mjs";
+import {launch} from "./app.mjs";
+import {startDisplay} from "./desktop_servers.mjs";
+import {sourceDir} from "./paths.mjs";
 import {screenshot} from "./screenshot.mjs";
+import {waitFor} from "./wait.mjs";
+import {geometryOf, visibleWindowsOf, x11} from "./x11.mjs";
 
 const TITLE = "සෙව්රින්";
 const START_URL = "app://localhost/index.html";

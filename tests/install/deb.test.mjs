@@ -5,6 +5,8 @@
 // server ended by a real Ctrl+Q, and removal with apt. Beside the first build, a
 // second one in another folder, with nocheck, must give the same packages, byte for byte.
 
+import "../e2e/test_hooks.mjs"; // checks every run's HOME as the file ends
+
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
 import {chmodSync, closeSync, copyFileSync, existsSync, lstatSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync,} from "node:fs";
@@ -12,8 +14,10 @@ import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {after, before, describe, it} from "node:test";
 
+import {launch} from "../e2e/app.mjs";
 import {confinementOf, webProcessOf} from "../e2e/confinement.mjs";
-import {launch, MARK, startDisplay} from "../e2e/harness.mjs";
+import {startDisplay} from "../e2e/desktop_servers.mjs";
+import {MARK} from "../e2e/runs.mjs";
 
 import {appId, holdLock, installedFiles, projectVersion, run, sourceDir} from "./support.mjs";
 
@@ -220,8 +224,8 @@ describe("dpkg-buildpackage -us -uc -b", () => {
       ["Branch Protection", "no, not found! (ignored)"],
     ]);
     const asksBranchProtection = run("hardening-check", ["--help"]).stdout.includes("--nobranchprotection");
-    const result = run("hardening-check", [
-      "--nocfprotection", ...(asksBranchProtection ? ["--nobranchprotection"] : []), program()]);
+    const result = run(
+        "hardening-check", ["--nocfprotection", ...(asksBranchProtection ? ["--nobranchprotection"] : []), program()]);
     const answers = result.stdout.split("\n")
                         .filter((line) => line.startsWith(" "))
                         .map((line) => line.trim().split(/: (.*)/).slice(0, 2));

@@ -1,0 +1,255 @@
+// Runs of the real zevrin executable in an X server: launch() starts one with
+// an inspector server, a session bus and a HOME of its own; a RunningApp is
+// the test's handle on it: its page (inspector.mjs), its window and real input
+// into it (x11.mjs), and its end.
+
+import assert from "node:assert/strict";
+import {spawn} from "node:child_process";
+import {randomUUID} from "node:crypto";
+import {mkdtempSync} from "node:fs";
+import {createServer} from "node:net";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+
+import {startSessionBus} from "./accessibility.mjs";
+import {PageInspector} from "./inspector.mjs";
+import {executable} from "./paths.mjs";
+import {filesUnder, LAUNCH, requireHomeChecksAtEnd, watchHome} from "./runs.mjs";
+import {waitFor, within} from "./wait.mjs";
+import {askToClose, clickAt, focusWindow, geometryOf, movePointer, pointerAt, pressKeys, typeText, visibleWindowsOf, xdotool} from "./x11.mjs";
+
+/// How long a run's page may take to be connected to and loaded, unless the
+/// caller of connect() gives another time: a loaded machine needs that long.
+const CONNECT_TIMEOUT_MS = 60000;
+
+/// Two warnings that the sandboxed web process writes in a test's run, and in
+/// no run without the test's set-up: its inspector cannot reach the inspector
+/// server, which listens in the program's network namespace (the tests' own
+/// WEBKIT_INSPECTOR_HTTP_SERVER), and the accessibility bus, which the tests'
+/// session bus does not start, refuses it. GLib puts an empty line before each.
+/// Known by what they say: the label before them names the process as the
+/// engine's version calls it ("WebKitWebProcess:N", or "process:N" in the sandbox
+/// of newer ones).
+const TEST_SETUP_WARNINGS =
+    /\n?\*\* \([\w.-]+:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
+/// With `connect` false the inspector is served but not asked until the test calls `connect()`.
+/// A variable that `env` sets to null is left out of the program's environment.
+/// `started`, if given, is called with the RunningApp as soon as the process exists.
+/// With `input` true its standard input is a pipe (`app.child.stdin`), else /dev/null.
+/// Unless `env` names DBUS_SESSION_BUS_ADDRESS, each run gets a session bus of its
+/// own, ended with it: two programs running side by side are two sessions, each
+/// with its own instance; a test of one session passes one bus to both. That bus
+/// starts no services, the accessibility bus among them, so no run finds another's.
+/// Unless `env` names HOME, each run gets a HOME of its own, a fresh empty folder;
+/// either way, once the run has ended (`exit` waits for it), HOME must hold what it held
+/// as the run began.
+export async function launch(
+    display,
+    {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
+  requireHomeChecksAtEnd();
+  const port = await freePort();
+  const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
+  const ownHome = "HOME" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-home-"));
+  const launchId = randomUUID();
+  const environment = {
+    ...process.env,
+    ...(ownHome ? {HOME: ownHome} : {}),
+    [LAUNCH]: launchId,
+    DISPLAY: display,
+    NO_AT_BRIDGE: "1",
+    ...(inspect ? {WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`} : {}),
+    ...(bus ? {DBUS_SESSION_BUS_ADDRESS: bus.address} : {}),
+    ...env,
+  };
+  for (const [name, value] of Object.entries(environment))
+    if (value === null) delete environment[name];
+  const home = environment.HOME;
+  const homeBefore = home ? filesUnder(home) : null;
+  const child = spawn(program, args, {env: environment, cwd, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"]});
+  // A program that cannot be started raises "error" and never "exit": its bus
+  // must end all the same, or it keeps the test file from ever ending.
+  if (bus)
+    for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
+  const app = new RunningApp(child, display, port);
+  if (home) app.homeCheck = watchHome(child, launchId, home, homeBefore, ownHome !== null);
+  started?.(app);
+  if (connect) await app.connect();
+  return app;
+}
+
+export class RunningApp {
+  constructor(child, display, port) {
+    this.child = child;
+    this.display = display;
+    this.port = port;
+    this.inspector = new PageInspector(port);
+    this.stdout = "";
+    /// Everything written on standard error, as it came.
+    this.allStderr = "";
+    child.stdout.on("data", (chunk) => (this.stdout += chunk));
+    child.stderr.on("data", (chunk) => (this.allStderr += chunk));
+    this.exited = new Promise(
+        (resolve) => child.once("exit", (code, signal) => resolve({code, signal})),
+    );
+  }
+
+  /// What the run wrote on standard error, but for the web process's warnings
+  /// about the tests' own set-up (TEST_SETUP_WARNINGS).
+  get stderr() {
+    return this.allStderr.replace(TEST_SETUP_WARNINGS, "");
+  }
+
+  /// Connects to the run's page and waits for its load, within one `timeout` for all of it.
+  async connect({timeout = CONNECT_TIMEOUT_MS} = {}) {
+    const ended = () => this.child.exitCode !== null || this.child.signalCode !== null;
+    try {
+      await this.inspector.connect(Date.now() + timeout, ended);
+    } catch (error) {
+      if (this.allStderr) error.message += `; it wrote: ${this.allStderr.trim().slice(-2000)}`;
+      throw error;
+    }
+  }
+
+  /// Connects again once the page has been loaded anew by a new web process:
+  /// the old connection's page is gone, and so are its unanswered commands.
+  async reconnect() {
+    this.inspector.close();
+    await this.connect();
+  }
+
+  /// One inspector command to the page (see PageInspector.command).
+  command(method, params) {
+    return this.inspector.command(method, params);
+  }
+
+  /// Evaluates `expression` in the page and returns its value (the value a
+  /// promise settles to when `awaitPromise`). Throws with the page's exception.
+  evaluate(expression, {awaitPromise = false} = {}) {
+    return this.inspector.evaluate(expression, {awaitPromise});
+  }
+
+  /// A call of `__HOST__.core.invoke`: {ok: result} or {error: text}.
+  async invoke(name, argsExpression = "undefined") {
+    return this.evaluate(
+        `__HOST__.core.invoke(${JSON.stringify(name)}, ${argsExpression})` +
+            `.then((ok) => ({ ok }), (error) => ({ error, type: typeof error }))`,
+        {awaitPromise: true},
+    );
+  }
+
+  async window() {
+    if (this.windowId) return this.windowId;
+    // The window is mapped once its page has loaded: as long a wait as connect's
+    // for the page, which a loaded machine needs at start.
+    const windows = await waitFor(async () => {
+      const found = await visibleWindowsOf(this.display, this.child.pid);
+      return found.length > 0 && found;
+    }, {what: "the program's window", interval: 100, timeout: CONNECT_TIMEOUT_MS});
+    this.windowId = windows[0];
+    return this.windowId;
+  }
+
+  xdotool(...args) {
+    return xdotool(this.display, ...args);
+  }
+
+  async focus() {
+    await focusWindow(this.display, await this.window());
+  }
+
+  /// Real key presses through the X server, e.g. key("ctrl+q").
+  async key(...keys) {
+    await pressKeys(this.display, await this.window(), keys);
+  }
+
+  async type(text) {
+    await typeText(this.display, await this.window(), text);
+  }
+
+  /// The screen rectangle of the first element that `selector` finds: { x, y, width, height }.
+  async rectOf(selector) {
+    const rect = await this.evaluate(
+        `(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();` +
+            ` return { x: r.x, y: r.y, width: r.width, height: r.height, innerHeight }; })()`,
+    );
+    const geometry = await this.geometry();
+    // The web view fills the window below the menu bar.
+    const top = geometry.height - rect.innerHeight;
+    return {x: geometry.x + rect.x, y: geometry.y + top + rect.y, width: rect.width, height: rect.height};
+  }
+
+  /// The screen position of the middle of the first element that `selector` finds.
+  async centerOf(selector) {
+    const rect = await this.rectOf(selector);
+    return {x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2)};
+  }
+
+  pointer() {
+    return pointerAt(this.display);
+  }
+
+  /// Moves the pointer to a screen position; resolves once the server has it there.
+  moveTo(point) {
+    return movePointer(this.display, point);
+  }
+
+  async clickAt(point, modifiers = []) {
+    await clickAt(this.display, await this.window(), point, modifiers);
+  }
+
+  async click(selector, modifiers = []) {
+    await this.clickAt(await this.centerOf(selector), modifiers);
+  }
+
+  async geometry() {
+    return geometryOf(this.display, await this.window());
+  }
+
+  /// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+  async close() {
+    await askToClose(this.display, await this.window());
+  }
+
+  async exit({timeout = 15000} = {}) {
+    const result = await within(this.exited, timeout, () => null);
+    if (!result) {
+      this.kill();
+      throw new Error("zevrin did not exit in time");
+    }
+    this.inspector.close();
+    const home = await this.homeCheck;
+    assert.equal(home, null, `the run leaves its HOME as it was: ${JSON.stringify(home)}`);
+    return result;
+  }
+
+  kill() {
+    if (this.child.exitCode === null) this.child.kill("SIGKILL");
+    this.inspector.close();
+  }
+}
+
+/// Ends a run as the user does, with Ctrl+Q, and checks that it exits with
+/// status 0; kills it when it does not.
+export async function quitWithCtrlQ(app) {
+  try {
+    await app.key("ctrl+q");
+    const {code} = await app.exit();
+    assert.equal(code, 0, "Ctrl+Q ends the application with status 0");
+  } catch (error) {
+    app.kill();
+    throw error;
+  }
+}

@@ -1,0 +1,151 @@
+// The servers of a desktop that a test file starts for itself: an X server
+// (Xvfb), a window manager (openbox), an XSETTINGS manager (xsettingsd) and a
+// Wayland compositor (weston). Each resolves once it serves, and ends with
+// `stop()`.
+
+import {spawn} from "node:child_process";
+import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+
+import {run} from "./run_tool.mjs";
+import {waitFor} from "./wait.mjs";
+
+/// One Xvfb server for a test file, on a display number the server picks
+/// itself, so that test files and benchmarks running side by side never meet.
+/// It never resets when its last client leaves, so that a program started
+/// just after another has ended finds it open.
+/// `screen` is the screen's size, e.g. "800x700".
+export async function startDisplay({screen = "1280x1024"} = {}) {
+  const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-nolisten", "tcp", "-noreset"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = "";
+    server.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    server.once("exit", (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  const display = `:${number}`;
+  return {
+    display,
+    async stop() {
+      server.kill("SIGTERM");
+      await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once("exit", resolve)));
+    },
+  };
+}
+
+/// A window manager (openbox) on `display`, for what a desktop does to windows:
+/// frames, the active window, minimizing and restoring.
+export async function startWindowManager(display) {
+  const env = {...process.env, DISPLAY: display};
+  const manager = spawn("openbox", ["--sm-disable"], {env, stdio: "ignore"});
+  const ended = new Promise((resolve) => manager.once("exit", resolve));
+  await waitFor(
+      async () => {
+        if (manager.exitCode !== null) throw new Error("openbox ended at start-up");
+        return (await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {env})).stdout.includes("window id");
+      },
+      {what: "the window manager"},
+  );
+  return {
+    /// The root window's _NET_ACTIVE_WINDOW, as a decimal window id like xdotool's ("0" for none).
+    async activeWindow() {
+      const {stdout} = await run("xprop", ["-root", "-notype", "_NET_ACTIVE_WINDOW"], {env});
+      const match = /window id # (0x[0-9a-f]+)/.exec(stdout);
+      return match ? String(parseInt(match[1], 16)) : "0";
+    },
+    async stop() {
+      if (manager.exitCode === null) manager.kill("SIGTERM");
+      await ended;
+    },
+  };
+}
+
+/// An XSETTINGS manager (xsettingsd) on `display` that sets the desktop's text
+/// scale as a desktop session's settings daemon does: Xft/DPI, 96 dpi times
+/// the scale, in 1/1024 dpi; given `theme`, GTK's theme (Net/ThemeName, as
+/// GNOME's High Contrast switch sets "HighContrast"); given `doubleClick`
+/// ({time, distance}: milliseconds and pixels), how far apart two presses of a
+/// button may be to make a double click (Net/DoubleClickTime and
+/// Net/DoubleClickDistance). `setScale` and `setTheme` rewrite its file and have
+/// it read again.
+export async function startTextScale(display, scale = 1, {theme = null, doubleClick = null} = {}) {
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-xsettings-"));
+  const file = join(folder, "xsettingsd.conf");
+  const settings = {scale, theme};
+  const write = () => writeFileSync(
+      file,
+      `Xft/DPI ${Math.round(96 * 1024 * settings.scale)}\n` +
+          (settings.theme ? `Net/ThemeName "${settings.theme}"\n` : "") +
+          (doubleClick ? `Net/DoubleClickTime ${doubleClick.time}\nNet/DoubleClickDistance ${doubleClick.distance}\n` :
+                         ""));
+  write();
+  const env = {...process.env, DISPLAY: display};
+  const daemon = spawn("xsettingsd", ["-c", file], {env, stdio: ["ignore", "ignore", "pipe"]});
+  const ended = new Promise((resolve) => daemon.once("exit", resolve));
+  let said = "";
+  daemon.stderr.on("data", (chunk) => (said += chunk));
+  // It serves once it owns the screen's settings selection, and says so.
+  await waitFor(
+      () => {
+        if (daemon.exitCode !== null) throw new Error(`xsettingsd ended at start-up: ${said}`);
+        return said.includes("Took ownership of selection");
+      },
+      {what: "the XSETTINGS manager"},
+  );
+  return {
+    setScale(value) {
+      settings.scale = value;
+      write();
+      daemon.kill("SIGHUP");
+    },
+    setTheme(name) {
+      settings.theme = name;
+      write();
+      daemon.kill("SIGHUP");
+    },
+    async stop() {
+      if (daemon.exitCode === null) daemon.kill("SIGTERM");
+      await ended;
+      rmSync(folder, {recursive: true, force: true});
+    },
+  };
+}
+
+/// A headless Wayland compositor (weston) for a test file, with a runtime
+/// folder and socket of its own. `env` is what a program needs to run there
+/// and nowhere else: the Wayland backend, the socket, and no X display.
+export async function startCompositor() {
+  const runtime = mkdtempSync(join(tmpdir(), "zevrin-wayland-"));  // mode 0700, as Wayland requires
+  const socket = "wayland-zevrin";
+  const server = spawn(
+      "weston",
+      ["--backend=headless-backend.so", `--socket=${socket}`, "--no-config", "--idle-time=0"],
+      {
+        env: {...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: undefined, DISPLAY: undefined},
+        stdio: "ignore"
+      },
+  );
+  const ended = new Promise((resolve) => server.once("exit", resolve));
+  // The socket is listening once it exists; clients that connect before the
+  // compositor's loop runs wait in its queue.
+  await waitFor(
+      () => {
+        if (server.exitCode !== null || server.signalCode !== null) throw new Error("weston ended at start-up");
+        return existsSync(join(runtime, socket));
+      },
+      {what: "the Wayland socket"},
+  );
+  return {
+    env: {XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: undefined},
+    async stop() {
+      if (server.exitCode === null && server.signalCode === null) server.kill("SIGTERM");
+      await ended;
+      rmSync(runtime, {recursive: true, force: true});
+    },
+  };
+}
