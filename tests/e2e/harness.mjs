@@ -8,7 +8,7 @@ import {randomUUID} from "node:crypto";
 import {chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
-import {basename, dirname, join, relative} from "node:path";
+import {basename, dirname, join, relative, resolve as resolvePath} from "node:path";
 import {after, before} from "node:test";
 import {fileURLToPath} from "node:url";
 
@@ -17,7 +17,7 @@ import {run} from "./run_tool.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = join(here, "..", "..");
-export const buildDir = process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build");
+export const buildDir = resolvePath(process.env.ZEVRIN_BUILD_DIR ?? join(sourceDir, "build"));
 export const executable = process.env.ZEVRIN_EXECUTABLE ?? join(buildDir, "host", "zevrin");
 export const toolPath = (name) => join(buildDir, "tests", name);
 
