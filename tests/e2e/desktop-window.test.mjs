@@ -213,6 +213,7 @@ describe("a web process that ends", () => {
     const ours = app.stderr.split("\n").filter((line) => line.startsWith("error while running application"));
     assert.deepEqual(
         ours, ["error while running application: the page's web process ended before the page loaded: it crashed"]);
-    assert.match(app.allStderr, /WARNING \*\*: [\d:.]+: Can't connect to a11y bus/, "the web process said why it ended");
+    assert.match(
+        app.allStderr, /WARNING \*\*: [\d:.]+: Can't connect to a11y bus/, "the web process said why it ended");
   });
 });
