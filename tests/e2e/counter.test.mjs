@@ -30,15 +30,15 @@ describe("counter page at a fresh start", () => {
     await display?.stop();
   });
 
-  // Launches a run of its own, waits for the start state (the 5000 field
-  // focused by autofocus, its 0 selected by the counter on a later turn), hands
-  // it and its driver to `check` and ends it with Ctrl+Q.
+  // Launches a run of its own, waits for the start state (its window active,
+  // the 5000 field focused by autofocus, its 0 selected by the counter on a
+  // later turn), hands it and its driver to `check` and ends it with Ctrl+Q.
   async function withFreshRun(check) {
     const app = await launch(display.display);
     try {
       const counter = driverFor({app});
       await app.evaluate(INSTALL_RECORDER);
-      await counter.selected(5000, "0", "the 5000 field focused by autofocus with its 0 selected");
+      await counter.opened();
       await check(app, counter);
       await quitWithCtrlQ(app);
     } finally {

@@ -214,6 +214,16 @@ export function driverFor(run) {
       {timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected`},
   );
 
+  // The start as the user meets it: the new window active, as a desktop makes
+  // it (the tests' bare X server has no window manager to do it), the 5000
+  // field focused by autofocus and its 0 selected. The counter selects a
+  // field's text on the field's focus event, which newer engines hold back
+  // until the window is active.
+  async function opened(what = "the 5000 field focused by autofocus with its 0 selected") {
+    await run.app.focus();
+    await selected(5000, "0", what);
+  }
+
   // Resolves once the page has handled every key pressed before: a Shift
   // press, which inserts nothing, is released in the page after them all (the
   // engine hands keys to the page one at a time, in order), and a frame and a
@@ -292,6 +302,7 @@ export function driverFor(run) {
     setCounts,
     clickInField,
     selected,
+    opened,
     settle,
     offered,
     textCenterOf,

@@ -181,7 +181,10 @@ describe("a web process that ends", () => {
       assert.equal(
           await app.evaluate(`document.querySelector(".result").className`), "result rounded-3 text-white empty");
       // Real keys reach it: the window answers again.
-      await waitFor(() => app.evaluate(`document.activeElement?.id === "input_5000"`), {what: "the field's focus"});
+      await app.focus();
+      await waitFor(
+          () => app.evaluate(`document.activeElement?.id === "input_5000" && String(getSelection()) === "0"`),
+          {what: "the field's focus, its 0 selected"});
       await app.type("3");
       await waitFor(() => app.evaluate(`document.querySelector(".result h1").textContent === "රු15,000"`), {
         what: "the total after typing",
@@ -204,14 +207,18 @@ describe("a web process that ends", () => {
   });
 
   test("that cannot run the page at all is a failed start with one diagnostic line", async () => {
-    // With no EGL vendor library the web process aborts before it shows anything.
-    const app =
-        await launch(display.display, {inspect: false, env: {__EGL_VENDOR_LIBRARY_FILENAMES: "/nonexistent.json"}});
+    // With GLib's warnings fatal, the web process aborts at its first, which it
+    // writes as it starts, before the page loads: the run's session bus has no
+    // accessibility bus for it (one of the tests' own set-up warnings). The
+    // program itself writes no warning. (A missing EGL vendor library is no
+    // such cause: newer engines draw the page without EGL.)
+    const app = await launch(display.display, {inspect: false, env: {G_DEBUG: "fatal-warnings"}});
     const {code, signal} = await app.exit({timeout: 60000});
     assert.deepEqual({code, signal}, {code: null, signal: "SIGABRT"});
     const ours = app.stderr.split("\n").filter((line) => line.startsWith("error while running application"));
     assert.deepEqual(
         ours, ["error while running application: the page's web process ended before the page loaded: it crashed"]);
-    assert.match(app.stderr, /EGL/, "the web process said why it could not start");
+    assert.match(
+        app.allStderr, /WARNING \*\*: [\d:.]+: Can't connect to a11y bus/, "the web process said why it ended");
   });
 });

@@ -31,9 +31,13 @@ const UNSHARES = {"--unshare-pid": "pid", "--unshare-net": "net", "--unshare-ipc
                   "--unshare-cgroup": "cgroup", "--unshare-cgroup-try": "cgroup"};
 const TOTAL = `document.querySelector("#app > .result h1").textContent`;
 
-/// Types a count into the focused 5000 field and waits for the total.
+/// Types a count into the 5000 field, once the window is active and the field
+/// focused with its 0 selected, and waits for the total.
 async function countsWithKeys(app) {
-  await waitFor(() => app.evaluate(`document.activeElement?.id === "input_5000"`), {what: "the 5000 field's focus"});
+  await app.focus();
+  await waitFor(
+      () => app.evaluate(`document.activeElement?.id === "input_5000" && String(getSelection()) === "0"`),
+      {what: "the 5000 field focused with its 0 selected"});
   await app.type("12");
   await waitFor(() => app.evaluate(`${TOTAL} === "රු60,000"`), {what: "the total of 12 × 5000"});
 }

@@ -22,9 +22,12 @@ describe("the counter through AT-SPI", () => {
   const run = {};
   const counter = driverFor(run);
 
-  // The page's part of the tree: the web view's document.
+  // The page's part of the tree: the web view's document; null until the
+  // program has registered on the accessibility bus, which a loaded machine
+  // puts off past the page's load.
   async function pageTree() {
     const apps = await bus.accessibleTree(app.child.pid, {page: true});
+    if (apps.length === 0) return null;
     assert.equal(apps.length, 1, "the process is one accessible application");
     const [documentNode] = findAll(apps[0], (node) => node.role === "document web");
     return documentNode;

@@ -89,6 +89,7 @@ describe("a run of zevrin", () => {
         try {
           const app = await launch(display.display, {env});
           try {
+            await app.focus();
             await waitFor(
                 () => app.evaluate(`document.activeElement.id === "input_5000" && String(getSelection()) === "0"`),
                 {what: "the 5000 field's selected 0"});

@@ -26,7 +26,7 @@ describe("undo at a fresh start", () => {
        try {
          const counter = driverFor({app});
          await app.evaluate(INSTALL_RECORDER);
-         await counter.selected(5000, "0");
+         await counter.opened();
          await app.key("ctrl+z");
          await counter.settle();
          await counter.showsNow({values: ZEROS, active: "input_5000", selection: "0", panelClass: EMPTY_PANEL});
