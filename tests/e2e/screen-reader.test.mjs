@@ -74,9 +74,11 @@ describe("the counter through AT-SPI", () => {
       env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address},
     });
     await app.evaluate(INSTALL_RECORDER);
-    // The web view's tree is published a little after the page loads.
+    // The web view's tree is published a little after the page loads, and
+    // the program's registration on the accessibility bus can take as long as
+    // the start itself on a loaded machine.
     await waitFor(async () => (await pageTree())?.children.length > 0, {
-      timeout: SETTLE,
+      timeout: 60000,
       interval: 200,
       what: "the page's accessible tree",
     });

@@ -137,10 +137,12 @@ describe("the main window", () => {
       env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address},
     });
     id = await app.window();
-    // The accessibility bridge registers the window a little after it maps.
-    await waitFor(async () => findAll(await tree(), (n) => n.role === "menu bar").length > 0, {
-      what: "the accessible menu bar",
-    });
+    // The accessibility bridge registers the window a little after it maps,
+    // which a loaded machine can put off for as long as the start itself.
+    await waitFor(async () => {
+      const apps = await bus.accessibleTree(app.child.pid);
+      return apps.length === 1 && findAll(apps[0], (n) => n.role === "menu bar").length > 0;
+    }, {what: "the accessible menu bar", interval: 200, timeout: 60000});
   });
 
   after(async () => {
