@@ -283,9 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a command was not handed to the handler exactly once");
   if (name == "announce_total" || name == "announce_field") {
     // Answered null with the text announced, or rejected with an argument error.
-    const std::string* message = rejection(observed);
-    check(message
-              ? message->starts_with("invalid args `text` for command `" + name + "`: ") && observed.announced.empty()
+    const std::string* refusal = rejection(observed);
+    check(refusal
+              ? refusal->starts_with("invalid args `text` for command `" + name + "`: ") && observed.announced.empty()
               : observed.announced.size() == 1,
           "an announcement was neither made once nor rejected for its arguments");
     checkNothingOpened(observed);
