@@ -80,6 +80,8 @@ enter() {
     mount --rbind /dev "$dir/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$dir/dev/shm"
     mount -t tmpfs -o mode=755 tmpfs "$dir/run"
+    # What a booted system makes in its /run: the folder for lock files.
+    mkdir -m 1777 "$dir/run/lock"
     mount --bind /tmp "$dir/tmp"
     for b in "${binds[@]}"; do mkdir -p "$dir$b"; mount --bind "$b" "$dir$b"; done
     mkdir -p "$dir/.oldroot"
@@ -135,7 +137,8 @@ check() {
   local dir=$1 checkout
   checkout=$(cd "$2" && pwd)
   local clone; clone=$(mktemp -d /tmp/zevrin-debian13.XXXXXX)
-  trap 'rm -rf "$clone"' EXIT
+  # Expanded now: the variable is gone by the time the script exits.
+  trap "rm -rf '$clone'" EXIT
   git clone --quiet "$checkout" "$clone/zevrin"
   echo "debian13: a fresh clone of $(git -C "$clone/zevrin" log -1 --format='%h %s')"
   sync_host_files "$dir"

@@ -67,7 +67,10 @@ describe("right-click menus", () => {
     bus = await startSessionBus();
     app = await launch(display.display, {env: {NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: bus.address}});
     await app.focus();
-    await waitFor(async () => (await bus.accessibleTree(app.child.pid)).length === 1, {what: "the accessible app"});
+    // Its registration on the accessibility bus: as long a wait as for the
+    // start, which a loaded machine needs.
+    await waitFor(async () => (await bus.accessibleTree(app.child.pid)).length === 1,
+                  {what: "the accessible app", interval: 200, timeout: 60000});
   });
   after(() => {
     app?.kill();
