@@ -12,7 +12,7 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 
 import {startSessionBus} from "./accessibility.mjs";
-import {PageInspector} from "./inspector.mjs";
+import {PageInspector} from "./page_client.mjs";
 import {executable} from "./paths.mjs";
 import {filesUnder, LAUNCH, requireHomeChecksAtEnd, watchHome} from "./runs.mjs";
 import {waitFor, within} from "./wait.mjs";
