@@ -164,6 +164,9 @@ check() {
     wait $app || { echo "debian13: scripts/run.sh ended with status $?"; exit 1; }
     echo "debian13: scripts/run.sh: the window appeared and Ctrl+Q quit it"
     kill $xvfb; trap - EXIT
+    # The test command as it is run from a terminal: with no display of a
+    # server since ended.
+    unset DISPLAY
     echo "== bash scripts/test.sh"
     start=$SECONDS
     bash scripts/test.sh

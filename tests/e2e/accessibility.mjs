@@ -68,17 +68,24 @@ const PLAIN_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Con
 /// A D-Bus session bus of our own: a program launched with `env` set to
 /// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
 /// accessibility tree there, where accessibleTree reads it. The services the
-/// bus starts on demand (the accessibility bus among them) inherit `env`.
+/// bus starts on demand (the accessibility bus among them) inherit `env`, but
+/// for the X display and the runtime folder.
 /// With `services` false it starts none: no accessibility bus, whose launcher
 /// would leave its address on the X display's root window once it ends.
 export async function startSessionBus({env = process.env, services = true} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-bus-"));
   const config = services ? ["--session"] : ["--config-file", join(folder, "bus.conf")];
   if (!services) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
-  // The accessibility bus's launcher makes its socket in the runtime folder
-  // (the cache folder when there is none), named after the display: sessions
-  // side by side with the same one would take each other's socket.
-  const daemonEnv = env.XDG_RUNTIME_DIR ? env : {...env, XDG_RUNTIME_DIR: folder};
+  // The accessibility bus's launcher puts its address on the root window of
+  // its DISPLAY, where a program on that display looks before it asks the
+  // session bus: a display inherited from the caller (one since gone, whose
+  // number the X server of a test beside this one may get next) would hand
+  // that test's program this bus. Without one, a program finds it through
+  // this session bus alone. The launcher makes its socket in the runtime
+  // folder: one of its own, or sessions side by side would take each other's
+  // socket, or the socket of the caller's own desktop.
+  const daemonEnv = {...env, XDG_RUNTIME_DIR: folder};
+  delete daemonEnv.DISPLAY;
   const daemon = spawn("dbus-daemon", [...config, "--nofork", "--print-address=1"], {
     env: daemonEnv,
     stdio: ["ignore", "pipe", "ignore"],
