@@ -11,17 +11,21 @@
 // so that its digits make one history step), types a run of one to six digits
 // and moves on to the next. --program runs another build of the executable.
 //
-// Everything is measured inside the page, in one evaluation: for each of 1,000
+// Everything is measured inside the page, a program round and a baseline round
+// in each evaluation: for each of 10,000
 // digits the field's text is set, then the `input` event is dispatched with
 // performance.now() read around the dispatch alone (a cashier's focus moves are
 // made between dispatches, outside the readings). The engine's clock ticks
 // in whole milliseconds, far coarser than one event, so the per-event readings
-// are summed over a round of 1,000 digits (the rounding errs both ways and
-// averages out) and each round gives one mean time per event; the figures
-// printed are the medians of those over the rounds (and the fastest rounds,
-// the least disturbed on a shared machine). Program and baseline rounds
-// alternate, after one warm-up round each. Compare ratios from one run, not
-// absolute times across runs.
+// are summed over a round (the rounding errs both ways and averages out) and
+// each round gives one mean time per event; the figures printed are the medians
+// of those over the rounds (and the fastest rounds, the least disturbed on a
+// shared machine). A round is long enough that the rounding's error and the
+// program's garbage collections spread evenly over the rounds: with rounds of
+// 1,000 digits, a round with a collection took three times as long as one
+// without, and the median moved by a tenth from run to run with the number of
+// such rounds. Program and baseline rounds alternate, after one warm-up round
+// each. Compare ratios from one run, not absolute times across runs.
 
 import {launch} from "../tests/e2e/app.mjs";
 import {startDisplay} from "../tests/e2e/desktop_servers.mjs";
@@ -30,11 +34,12 @@ import {waitFor} from "../tests/e2e/wait.mjs";
 const options = process.argv.slice(2);
 const programAt = options.indexOf("--program");
 const program = programAt < 0 ? undefined : options.splice(programAt, 2)[1];
-const rounds = Number(options[0] ?? 21);
-const DIGITS = 1000;
+const rounds = Number(options[0] ?? 61);
+const DIGITS = 10000;
 
-// Runs in the page. Returns per-round mean times per event, in milliseconds.
-const MEASURE = (rounds, digits, asCashier) => {
+// Runs in the page: sets up the measure as `typingMeasure`, whose rounds give
+// the mean time per event of a program round and a baseline round, in milliseconds.
+const MEASURE = (digits, asCashier) => {
   const notes = [5000, 1000, 500, 100, 50, 20];
   const prompt = "Enter number of notes you have for each denomination.";
   const app = document.getElementById("app");
@@ -152,21 +157,39 @@ const MEASURE = (rounds, digits, asCashier) => {
     buttons: root.querySelectorAll(".result button").length,
   });
 
-  round(programFields);
-  round(copyFields);
-  entered = 0;
+  // A program round, then a baseline round; `end()` ends the measure and tells
+  // what the two sides showed.
+  window.typingMeasure = {
+    rounds: () => [round(programFields), round(copyFields)],
+    startCounting: () => void (entered = 0),
+    end(rounds) {
+      const same = seen(app) === seen(copy);
+      const finalTotal = h1.title;
+      reset(programFields);
+      copy.remove();
+      delete window.typingMeasure;
+      return {same, finalTotal, steps: steps.length, entered: entered / rounds};
+    },
+  };
+};
+
+// Runs MEASURE in the page: a warm-up pair of rounds, then `rounds` pairs, each
+// pair in an evaluation of its own (a long run would outlast an inspector
+// command's time); between them the page runs its timers and frames, as it
+// would between keystrokes.
+async function measure(app, rounds, asCashier) {
+  await app.evaluate(`(${MEASURE})(${DIGITS}, ${asCashier})`);
+  await app.evaluate("typingMeasure.rounds()");
+  await app.evaluate("typingMeasure.startCounting()");
   const program = [];
   const baseline = [];
   for (let r = 0; r < rounds; r++) {
-    program.push(round(programFields));
-    baseline.push(round(copyFields));
+    const [page, copy] = await app.evaluate("typingMeasure.rounds()");
+    program.push(page);
+    baseline.push(copy);
   }
-  const same = seen(app) === seen(copy);
-  const finalTotal = h1.title;
-  reset(programFields);
-  copy.remove();
-  return {program, baseline, same, finalTotal, steps: steps.length, entered: entered / rounds};
-};
+  return {...await app.evaluate(`typingMeasure.end(${rounds})`), program, baseline};
+}
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -183,7 +206,7 @@ try {
   app = await launch(display.display, program === undefined ? {} : {program});
   await waitFor(() => app.evaluate(`document.activeElement.id === "input_5000"`), {what: "the counter"});
   for (const [way, asCashier] of [["digit by digit", false], ["as a cashier", true]]) {
-    const result = await app.evaluate(`(${MEASURE})(${rounds}, ${DIGITS}, ${asCashier})`);
+    const result = await measure(app, rounds, asCashier);
     if (!result.same) throw new Error("the baseline and the page ended showing different texts");
     if (asCashier && result.entered === 0)
       throw new Error("the cashier's fields were never entered: the page has no focus");
@@ -192,10 +215,14 @@ try {
     console.log(`page typing ${way}: ${result.steps} digits a round, ${rounds} rounds, ${
         result.entered} fields entered a round, final total ${result.finalTotal}`);
     console.log(`  page program  median ${us(page)} per input event  (rounds ${
-        result.program.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+        result.program.map((v) => (v * 1000).toFixed(1)).join(" ")})`);
     console.log(`  baseline      median ${us(baseline)} per input event  (rounds ${
-        result.baseline.map((v) => (v * 1000).toFixed(0)).join(" ")})`);
+        result.baseline.map((v) => (v * 1000).toFixed(1)).join(" ")})`);
     console.log(`  ratio         ${(page / baseline).toFixed(2)}x  (target at most 2.5x idle, 3x busy)`);
+    // A program round and the baseline round after it share the machine's state
+    // of the moment: their ratio leaves out what disturbs both.
+    const paired = median(result.program.map((time, i) => time / result.baseline[i]));
+    console.log(`  paired rounds median ratio ${paired.toFixed(2)}x`);
     // On a busy machine the fastest rounds are the least disturbed ones.
     console.log(`  fastest rounds: page ${us(fastest(result.program)).trim()}, baseline ${
         us(fastest(result.baseline)).trim()}, ratio ${

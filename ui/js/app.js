@@ -39,7 +39,21 @@ var PageApp = (function() {
     return signClass.prefix + grouped + signClass.suffix;
   }
 
-  const formatRupee = (amount) => (amount < 1 ? "" : formatAmount(amount, rupeeLocale));
+  // The last two amounts written out, with their texts: an edit writes out the
+  // total before it (which the edit before wrote out last), its new total, its
+  // line value, and its new total again.
+  const recentRupees = [{amount: NaN, text: ""}, {amount: NaN, text: ""}];
+  let olderRupees = 0;
+
+  function formatRupee(amount) {
+    if (recentRupees[0].amount === amount) return recentRupees[0].text;
+    if (recentRupees[1].amount === amount) return recentRupees[1].text;
+    const slot = recentRupees[olderRupees];
+    olderRupees = 1 - olderRupees;
+    slot.amount = amount;
+    slot.text = amount < 1 ? "" : formatAmount(amount, rupeeLocale);
+    return slot.text;
+  }
 
   // The six notes
 
@@ -295,7 +309,7 @@ var PageApp = (function() {
     const editing = model.editing;
     const typing = editing !== null && editing.denomination === denomination;
     if (typing && editing.step !== null && past?.step === editing.step)
-      return {...model, denominations, history: {past, future: null}};
+      return {...model, denominations, history: model.history.future === null ? model.history : {past, future: null}};
     const step = {denominations: model.denominations, denomination};
     return {
       denominations,
@@ -393,8 +407,9 @@ var PageApp = (function() {
   function update(message, model) {
     const [next, commands] = updateCounter(message, model);
     if (next.denominations === model.denominations) return [next, commands];
+    const before = shownTotal(model);
     const told = announceTotal(next);
-    return told.value === shownTotal(model) ? [next, commands] : [next, [...commands, told]];
+    return told.value === before ? [next, commands] : [next, [...commands, told]];
   }
 
   // View
@@ -446,8 +461,8 @@ var PageApp = (function() {
   // handlers (they need only the note), its line value's and clear button's
   // settings, and the clear button in either state. Built once for every program.
   const fieldAttrs = Object.freeze({min: "0"});
-  const lineProps = Object.freeze({className: "input-group-text bg"});
-  const rowProps = Object.freeze({className: "input-group input-group-lg mb-1"});
+  const lineOptions = Object.freeze({props: Object.freeze({className: "input-group-text bg"})});
+  const rowOptions = Object.freeze({props: Object.freeze({className: "input-group input-group-lg mb-1"})});
   const times = Object.freeze(text("×"));
 
   function rowParts(denomination) {
@@ -485,7 +500,7 @@ var PageApp = (function() {
   // unless given.
   function renderDenomination({denomination, count}, value = String(count)) {
     const parts = rowsParts.get(denomination);
-    return h("div", {props: rowProps}, [
+    return h("div", rowOptions, [
       parts.label,
       h("input", {
         props: {
@@ -499,7 +514,7 @@ var PageApp = (function() {
         attrs: fieldAttrs,
         on: parts.on,
       }),
-      h("div", {props: lineProps}, [text(lineText({denomination, count}))]),
+      h("div", lineOptions, [text(lineText({denomination, count}))]),
       count === 0 ? parts.clear.disabled : parts.clear.enabled,
     ]);
   }
@@ -533,12 +548,14 @@ var PageApp = (function() {
     ]);
   }
 
+  const mainOptions = Object.freeze({props: Object.freeze({className: "container"})});
+
   // `rowFor(pair, position, value)` draws a pair's row, its field showing `value`;
   // a running program passes one that keeps the rows it drew.
   function view(model, rowFor = (pair, position, value) => renderDenomination(pair, value)) {
     const children = model.denominations.map((pair, position) => rowFor(pair, position, fieldValue(model, pair)));
     children.push(renderResult(total(model)));
-    return h("main", {props: {className: "container"}}, children);
+    return h("main", mainOptions, children);
   }
 
   // Pairs are replaced, never changed: a program draws a row again only when its
