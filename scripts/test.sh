@@ -207,9 +207,7 @@ suite_e2e() {
 }
 # The package suite's two package builds run side by side within its file,
 # which may take longer than an end-to-end file's 20 minutes on a small machine.
-# They build from the sources, not from the program's build, and start with it;
-# the install test waits for that build.
-suite_install() { files_suite install 2 --minutes 60 --hold "install-tree.test.mjs=$logs/build.done"; }
+suite_install() { files_suite install 2 --minutes 60; }
 
 summarize() {
   local name line total_passed=0 total_failed=0 passed failed
@@ -240,8 +238,7 @@ if [ -n "$only" ]; then
         finish "$only" 1
         summarize "$only"
         exit 1
-      fi
-      touch "$logs/build.done" ;;
+      fi ;;
   esac
   case $only in
     # The leak test runs the sanitized program.
@@ -260,15 +257,22 @@ if [ ${#args[@]} -gt 0 ]; then
   echo "test.sh: test files and options go with one suite: scripts/test.sh SUITE ARG..." >&2
   exit 2
 fi
-# Every suite, side by side, each printing its summary line as it ends, the
-# end-to-end and install suites a line for each file too. The page's tests, the
-# fuzzers and the package builds need nothing that the program's build makes
-# and start with it; the rest run what it builds, and start once it is done.
-# The suites that build (the sanitized build, the fuzzers', the two package
-# builds) and the fuzzers run at a lower priority, on the cores that the build
-# and the tests leave idle: a test waiting for the program to answer is not kept
-# waiting by a compiler.
-echo "== building, beside the suites that need no build"
+# Every suite. The program's build comes first: all but the page's tests and
+# the fuzzers run what it builds. Then every suite runs side by side, each
+# printing its summary line as it ends, the end-to-end and install suites a
+# line for each file too. The suites that build (the sanitized build, the
+# fuzzers', the two package builds) and the fuzzers run at a lower priority,
+# on the cores that the tests leave idle: a test waiting for the program to
+# answer is not kept waiting by a compiler.
+echo "== building"
+suite_started=$SECONDS
+if ! build_main; then
+  passed=0 failed=1 detail="the build failed"
+  finish build 1
+  summarize build
+  exit 1
+fi
+echo "== every suite side by side, the end-to-end files $e2e_jobs at a time"
 # Each suite in a process group of its own, ended with its children when the
 # run is interrupted.
 suites=()
@@ -278,26 +282,13 @@ stop_suites() {
 }
 trap 'stop_suites; exit 130' INT TERM
 set -m
+suite_e2e &
+suites+=($!)
 suite_page &
 suites+=($!)
 (renice -n 10 -p "$BASHPID" >/dev/null; suite_install) &
 suites+=($!)
 (renice -n 10 -p "$BASHPID" >/dev/null; suite_fuzz) &
-suites+=($!)
-set +m
-suite_started=$SECONDS
-if ! build_main; then
-  stop_suites
-  wait
-  passed=0 failed=1 detail="the build failed"
-  finish build 1
-  summarize build
-  exit 1
-fi
-touch "$logs/build.done"
-echo "== the suites that run the build, the end-to-end files $e2e_jobs at a time"
-set -m
-suite_e2e &
 suites+=($!)
 (suite_unit; renice -n 10 -p "$BASHPID" >/dev/null; suite_unit_sanitized) &
 suites+=($!)
