@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
 import {randomUUID} from "node:crypto";
-import {mkdtempSync} from "node:fs";
+import {mkdtempSync, readFileSync} from "node:fs";
 import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
@@ -33,15 +33,26 @@ const CONNECT_TIMEOUT_MS = 60000;
 const TEST_SETUP_WARNINGS =
     /\n?\*\* \([\w.-]+:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
 
+// The ports that the kernel gives out to connections of their own (an
+// inspector client's, a test's): an inspector server's port must lie below
+// them, or a connection made between the port's choice and the program's bind
+// can take it ("Address already in use").
+const ephemeralPortsFrom = Number(readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "utf8").split(/\s+/)[0]);
+
+/// A free port for an inspector server, picked at random below the kernel's
+/// own ports, so that runs side by side seldom pick the same one.
 async function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const {port} = server.address();
-      server.close(() => resolve(port));
+  const low = 10000;
+  const high = Math.max(low + 1000, ephemeralPortsFrom);
+  for (;;) {
+    const port = low + Math.floor(Math.random() * (high - low));
+    const free = await new Promise((resolve) => {
+      const server = createServer();
+      server.once("error", () => resolve(false));
+      server.listen(port, "127.0.0.1", () => server.close(() => resolve(true)));
     });
-  });
+    if (free) return port;
+  }
 }
 
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
