@@ -40,10 +40,13 @@ export async function startDisplay({screen = "1280x1024"} = {}) {
 
 /// A window manager (openbox) on `display`, for what a desktop does to windows:
 /// frames, the active window, minimizing and restoring.
+/// Its log goes to a cache folder of its own, not to the caller's HOME.
 export async function startWindowManager(display) {
-  const env = {...process.env, DISPLAY: display};
+  const cache = mkdtempSync(join(tmpdir(), "zevrin-openbox-"));
+  const env = {...process.env, DISPLAY: display, XDG_CACHE_HOME: cache};
   const manager = spawn("openbox", ["--sm-disable"], {env, stdio: "ignore"});
   const ended = new Promise((resolve) => manager.once("exit", resolve));
+  ended.then(() => rmSync(cache, {recursive: true, force: true}));
   await waitFor(
       async () => {
         if (manager.exitCode !== null) throw new Error("openbox ended at start-up");
