@@ -35,7 +35,9 @@ var PageApp = (function() {
     for (let start = grouped.length; start < digits.length; start += size) {
       grouped += locale.groupSeparator + digits.slice(start, start + size);
     }
-    const signClass = /[1-9]/.test(digits) ? (amount < 0 ? locale.negative : locale.positive) : locale.zero;
+    // Digits that are all zeros (or none, for Infinity and NaN) are zero.
+    const signClass = Number.isFinite(amount) && Math.round(amount) !== 0 ?
+        (amount < 0 ? locale.negative : locale.positive) : locale.zero;
     return signClass.prefix + grouped + signClass.suffix;
   }
 
@@ -278,8 +280,13 @@ var PageApp = (function() {
 
   const lineText = ({denomination, count}) => formatRupee(denominationAmount(denomination) * count);
 
-  const total = (model) =>
-      model.denominations.reduce((sum, {denomination, count}) => sum + denominationAmount(denomination) * count, 0);
+  // The rules that run on every typed digit (the total, the counts' change, the
+  // view) loop by hand: the engine's map, reduce and every cost a callback a pair.
+  function total(model) {
+    let sum = 0;
+    for (const {denomination, count} of model.denominations) sum += denominationAmount(denomination) * count;
+    return sum;
+  }
 
   // The total's text, or the prompt while there is none: what the result panel shows.
   const shownTotal = (model) => formatRupee(total(model)) || emptyPrompt;
@@ -296,7 +303,10 @@ var PageApp = (function() {
   // The total, or the prompt, each time it changes.
   const announceTotal = (model) => ({port: "announceTotal", value: shownTotal(model)});
 
-  const sameCounts = (a, b) => a.every((pair, i) => pair.count === b[i].count);
+  function sameCounts(a, b) {
+    for (let i = 0; i < a.length; i++) if (a[i].count !== b[i].count) return false;
+    return true;
+  }
 
   // The model with new counts, changed in `denomination`'s field (clearAllField
   // for Clear all). A change is a step of its own, except that the typing in the field
@@ -318,8 +328,11 @@ var PageApp = (function() {
     };
   }
 
-  const setCount = (model, denomination, count) => changeCounts(
-      model, model.denominations.map((pair) => setDenominationCount(denomination, count, pair)), denomination);
+  function setCount(model, denomination, count) {
+    const denominations = [];
+    for (const pair of model.denominations) denominations.push(setDenominationCount(denomination, count, pair));
+    return changeCounts(model, denominations, denomination);
+  }
 
   // What a typed "-" made of the text in `denomination`'s field, if it is the
   // field being edited: only there can a sign stand.
@@ -425,8 +438,9 @@ var PageApp = (function() {
   const liveProp = "value";
   const none = Object.freeze({});
   const noNodes = Object.freeze([]);
+  const isLive = (vnode) => vnode.live;
   const h = (tag, {props = none, attrs = none, on = none} = none, children = noNodes) =>
-      ({tag, props, attrs, on, children, live: props[liveProp] !== undefined || children.some((child) => child.live)});
+      ({tag, props, attrs, on, children, live: props[liveProp] !== undefined || children.some(isLive)});
   const text = (value) => ({text: value});
 
   // The shortcut a key press makes, "Ctrl+A" or "Ctrl+Shift+Z", or null: Ctrl and a
@@ -553,7 +567,8 @@ var PageApp = (function() {
   // `rowFor(pair, position, value)` draws a pair's row, its field showing `value`;
   // a running program passes one that keeps the rows it drew.
   function view(model, rowFor = (pair, position, value) => renderDenomination(pair, value)) {
-    const children = model.denominations.map((pair, position) => rowFor(pair, position, fieldValue(model, pair)));
+    const children = [];
+    for (const pair of model.denominations) children.push(rowFor(pair, children.length, fieldValue(model, pair)));
     children.push(renderResult(total(model)));
     return h("main", mainOptions, children);
   }
@@ -593,12 +608,18 @@ var PageApp = (function() {
     }
 
     function updateElement(el, previous, next) {
-      for (const name in next.props) {
-        const value = next.props[name];
-        if (name === liveProp)
-          writeLive(el, value);
-        else if (previous.props[name] !== value)
-          el[name] = value;
+      // Props shared with the last render (a row's options, say) can differ
+      // from the element only in the live one.
+      if (previous.props === next.props) {
+        if (next.props[liveProp] !== undefined) writeLive(el, next.props[liveProp]);
+      } else {
+        for (const name in next.props) {
+          const value = next.props[name];
+          if (name === liveProp)
+            writeLive(el, value);
+          else if (previous.props[name] !== value)
+            el[name] = value;
+        }
       }
       if (previous.attrs !== next.attrs) {
         for (const name in next.attrs) {
