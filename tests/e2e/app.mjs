@@ -66,7 +66,10 @@ async function freePort() {
 /// starts no services, the accessibility bus among them, so no run finds another's.
 /// Unless `env` names HOME, each run gets a HOME of its own, a fresh empty folder;
 /// either way, once the run has ended (`exit` waits for it), HOME must hold what it held
-/// as the run began.
+/// as the run began. Unless `env` names TMPDIR, each run also gets a temporary folder
+/// of its own: without XDG_RUNTIME_DIR the program makes its runtime folder there and
+/// removes it as it ends, which a run that a test kills cannot do. Both go once every
+/// process of the run has ended.
 export async function launch(
     display,
     {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
@@ -74,10 +77,12 @@ export async function launch(
   const port = await freePort();
   const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
   const ownHome = "HOME" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-home-"));
+  const ownTemporary = "TMPDIR" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-tmp-"));
   const launchId = randomUUID();
   const environment = {
     ...process.env,
     ...(ownHome ? {HOME: ownHome} : {}),
+    ...(ownTemporary ? {TMPDIR: ownTemporary} : {}),
     [LAUNCH]: launchId,
     DISPLAY: display,
     NO_AT_BRIDGE: "1",
@@ -95,7 +100,7 @@ export async function launch(
   if (bus)
     for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
   const app = new RunningApp(child, display, port);
-  if (home) app.homeCheck = watchHome(child, launchId, home, homeBefore, ownHome !== null);
+  app.homeCheck = watchHome(child, launchId, home, homeBefore, [ownHome, ownTemporary].filter((folder) => folder));
   started?.(app);
   if (connect) await app.connect();
   return app;

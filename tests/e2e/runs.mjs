@@ -81,8 +81,9 @@ export function watchHome(child, launchId, home, before, own) {
 }
 
 /// Resolves once the process and every process it started have ended, with
-/// nothing when `home` then holds what it held as the run began, else what
-/// differs; a HOME the launcher made is then removed.
+/// nothing when `home` (if any) then holds what it held as the run began, else
+/// what differs; the folders that the launcher made for the run (`own`) are
+/// then removed.
 async function checkHome(child, launchId, home, before, own) {
   // Its exit, not the end of its output: a process it started holds that
   // output for as long as it lives, and one that never ends is what the wait
@@ -95,12 +96,13 @@ async function checkHome(child, launchId, home, before, own) {
   });
   try {
     await endOfLaunch(launchId);
+    if (!home) return null;
     const now = filesUnder(home);
     return JSON.stringify(now) === JSON.stringify(before) ? null : {home, before, after: now};
   } catch (error) {
     return {home, error: error.message};
   } finally {
-    if (own) rmSync(home, {recursive: true, force: true});
+    for (const folder of own) rmSync(folder, {recursive: true, force: true});
   }
 }
 
