@@ -39,19 +39,35 @@ const TEST_SETUP_WARNINGS =
 // can take it ("Address already in use").
 const ephemeralPortsFrom = Number(readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "utf8").split(/\s+/)[0]);
 
+/// Listens on `address` (a port on 127.0.0.1, or a socket path); resolves with
+/// the server, or null when the address is taken.
+const listening = (address) => new Promise((resolve) => {
+  const server = createServer();
+  server.once("error", () => resolve(null));
+  server.listen(...(typeof address === "number" ? [address, "127.0.0.1"] : [address]), () => resolve(server));
+});
+
 /// A free port for an inspector server, picked at random below the kernel's
-/// own ports, so that runs side by side seldom pick the same one.
-async function freePort() {
+/// own ports, and claimed for the run: two test files side by side once picked
+/// the same port within the same second, both saw it free, and one program
+/// could not bind it ("Address already in use") while the other file's client
+/// talked to the wrong program. The claim is an abstract socket named for the
+/// port, which every test process asks for first and the kernel lets go with the
+/// process; `release()` lets it go once the run has ended.
+async function claimPort() {
   const low = 10000;
   const high = Math.max(low + 1000, ephemeralPortsFrom);
   for (;;) {
     const port = low + Math.floor(Math.random() * (high - low));
-    const free = await new Promise((resolve) => {
-      const server = createServer();
-      server.once("error", () => resolve(false));
-      server.listen(port, "127.0.0.1", () => server.close(() => resolve(true)));
-    });
-    if (free) return port;
+    const claim = await listening(`\0zevrin-inspector-port-${port}`);
+    if (claim === null) continue;
+    claim.unref();
+    const check = await listening(port);
+    if (check !== null) {
+      await new Promise((resolve) => check.close(resolve));
+      return {port, release: () => claim.listening && claim.close()};
+    }
+    claim.close();
   }
 }
 
@@ -74,7 +90,7 @@ export async function launch(
     display,
     {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
   requireHomeChecksAtEnd();
-  const port = await freePort();
+  const {port, release} = await claimPort();
   const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
   const ownHome = "HOME" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-home-"));
   const ownTemporary = "TMPDIR" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-tmp-"));
@@ -97,6 +113,7 @@ export async function launch(
   const child = spawn(program, args, {env: environment, cwd, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"]});
   // A program that cannot be started raises "error" and never "exit": its bus
   // must end all the same, or it keeps the test file from ever ending.
+  for (const event of ["exit", "error"]) child.once(event, release);
   if (bus)
     for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
   const app = new RunningApp(child, display, port);
