@@ -111,11 +111,14 @@ export async function launch(
   const home = environment.HOME;
   const homeBefore = home ? filesUnder(home) : null;
   const child = spawn(program, args, {env: environment, cwd, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"]});
-  // A program that cannot be started raises "error" and never "exit": its bus
-  // must end all the same, or it keeps the test file from ever ending.
-  for (const event of ["exit", "error"]) child.once(event, release);
-  if (bus)
-    for (const event of ["exit", "error"]) child.once(event, () => bus.stop());
+  // A program that cannot be started raises "error" and never "exit": its port
+  // and bus must be let go all the same, or the bus keeps the test file from
+  // ever ending.
+  for (const event of ["exit", "error"])
+    child.once(event, () => {
+      release();
+      bus?.stop();
+    });
   const app = new RunningApp(child, display, port);
   app.homeCheck = watchHome(child, launchId, home, homeBefore, [ownHome, ownTemporary].filter((folder) => folder));
   started?.(app);

@@ -90,20 +90,28 @@ async function pageInView(app, reference, what) {
   return layout;
 }
 
-async function layoutAtOne(display) {
-  const settings = await startTextScale(display, 1);
-  const app = await launch(display);
+/// Runs `body(app, settings)` on a run started under an XSETTINGS manager at
+/// `scale`. The run is killed and the manager stopped whatever happens, a launch
+/// that fails included.
+async function atTextScale(display, scale, body) {
+  const settings = await startTextScale(display, scale);
+  let app;
   try {
-    await waitFor(async () => (await app.geometry()).width === 600, {what: "the window at 1"});
-    const layout = await app.evaluate(LAYOUT);
-    assert.deepEqual(outOfView(layout), [], "at 1, everything in view");
-    await quitWithCtrlQ(app);
-    return layout;
+    app = await launch(display);
+    return await body(app, settings);
   } finally {
-    app.kill();
+    app?.kill();
     await settings.stop();
   }
 }
+
+const layoutAtOne = (display) => atTextScale(display, 1, async (app) => {
+  await waitFor(async () => (await app.geometry()).width === 600, {what: "the window at 1"});
+  const layout = await app.evaluate(LAYOUT);
+  assert.deepEqual(outOfView(layout), [], "at 1, everything in view");
+  await quitWithCtrlQ(app);
+  return layout;
+});
 
 async function sizeHints(app) {
   const hints = await xprop(app.display, "-id", await app.window(), "WM_NORMAL_HINTS");
@@ -178,28 +186,21 @@ const COUNTS = `[...document.querySelectorAll("input[id^=input_]")].map((field) 
 
 // A change of the text scale while it runs, up and back down: the window and the
 // page follow each step, and the counts stay.
-async function followsAChange(display, reference) {
-  const settings = await startTextScale(display, 1);
-  const app = await launch(display);
-  try {
-    await windowFits(app, 1, "at 1");
-    await app.click("#input_500");
-    await app.type("7");
-    await waitFor(async () => (await app.evaluate(COUNTS))[2] === "7", {what: "7 in the 500 field"});
-    const counts = await app.evaluate(COUNTS);
-    for (const scale of [1.25, 1.5, 1.25, 1]) {
-      settings.setScale(scale);
-      await windowFits(app, scale, `the window changed to ${scale}`);
-      await pageInView(app, reference, `the page changed to ${scale}`);
-      assert.deepEqual(await app.evaluate(COUNTS), counts, `the counts at ${scale}`);
-    }
-    assert.deepEqual(await sizeHints(app), {min: [600, 600], max: [600, 600]}, "back at 1, still fixed");
-    await quitWithCtrlQ(app);
-  } finally {
-    app.kill();
-    await settings.stop();
+const followsAChange = (display, reference) => atTextScale(display, 1, async (app, settings) => {
+  await windowFits(app, 1, "at 1");
+  await app.click("#input_500");
+  await app.type("7");
+  await waitFor(async () => (await app.evaluate(COUNTS))[2] === "7", {what: "7 in the 500 field"});
+  const counts = await app.evaluate(COUNTS);
+  for (const scale of [1.25, 1.5, 1.25, 1]) {
+    settings.setScale(scale);
+    await windowFits(app, scale, `the window changed to ${scale}`);
+    await pageInView(app, reference, `the page changed to ${scale}`);
+    assert.deepEqual(await app.evaluate(COUNTS), counts, `the counts at ${scale}`);
   }
-}
+  assert.deepEqual(await sizeHints(app), {min: [600, 600], max: [600, 600]}, "back at 1, still fixed");
+  await quitWithCtrlQ(app);
+});
 
 // A desktop's top bar: a dock window reserving `height` px at the top of the
 // screen, which the window manager takes out of the work area.
@@ -245,18 +246,13 @@ describe("the window at a text scale", () => {
 
   for (const scale of [1, 1.25, 1.5]) {
     test(`at ${scale}: ${600 * scale} × ${600 * scale}, not resizable, the page laid out as at 1`, async () => {
-      const settings = await startTextScale(here.display.display, scale);
-      const app = await launch(here.display.display);
-      try {
+      await atTextScale(here.display.display, scale, async (app) => {
         const side = Math.round(600 * scale);
         const {window} = await windowFits(app, scale, "the window's size");
         assert.deepEqual([window.width, window.height], [side, side], "the window's size");
         await pageInView(app, here.reference, `at ${scale}`);
         await quitWithCtrlQ(app);
-      } finally {
-        app.kill();
-        await settings.stop();
-      }
+      });
     });
   }
 
@@ -283,17 +279,12 @@ for (const {screen, topBar, scale, change, fits} of SCREENS) {
     test(
         `at ${scale}: ${fits ? `${600 * scale} × ${600 * scale}` : "the largest window that fits"}, the page whole`,
         async () => {
-          const settings = await startTextScale(here.display.display, scale);
-          const app = await launch(here.display.display);
-          try {
+          await atTextScale(here.display.display, scale, async (app) => {
             const {window} = await windowFits(app, scale, "the window's size");
             if (fits) assert.deepEqual([window.width, window.height], [900, 900], "the window's size");
             await pageInView(app, here.reference, `at ${scale}`);
             await quitWithCtrlQ(app);
-          } finally {
-            app.kill();
-            await settings.stop();
-          }
+          });
         });
 
     if (change)
