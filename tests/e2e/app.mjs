@@ -33,6 +33,13 @@ const CONNECT_TIMEOUT_MS = 60000;
 const TEST_SETUP_WARNINGS =
     /\n?\*\* \([\w.-]+:\d+\): WARNING \*\*: [\d:.]+: (?:RemoteInspector failed to connect to inspector server at: 127\.0\.0\.1:\d+: Could not connect to 127\.0\.0\.1: Connection refused|Can't connect to a11y bus: Could not connect: (?:Connection refused|No such file or directory))\n/g;
 
+/// A warning of the engine's D-Bus proxy (xdg-dbus-proxy, in the web process's
+/// sandbox), not of Zevrin: a connection that a sandboxed process opens as the
+/// run ends is cut before the proxy has passed its credentials on to the bus.
+/// Seen about once in eight whole runs, in runs ended by Ctrl+Q or Quit.
+const ENGINE_TEARDOWN_WARNING =
+    /\n?\*\* \(process:\d+\): WARNING \*\*: [\d:.]+: Error writing credentials to socket: (?:Error sending message: Broken pipe|Socket is already closed)\n/g;
+
 // The ports that the kernel gives out to connections of their own (an
 // inspector client's, a test's): an inspector server's port must lie below
 // them, or a connection made between the port's choice and the program's bind
@@ -143,9 +150,10 @@ export class RunningApp {
   }
 
   /// What the run wrote on standard error, but for the web process's warnings
-  /// about the tests' own set-up (TEST_SETUP_WARNINGS).
+  /// about the tests' own set-up (TEST_SETUP_WARNINGS) and the engine's proxy's
+  /// warning as the run ends (ENGINE_TEARDOWN_WARNING).
   get stderr() {
-    return this.allStderr.replace(TEST_SETUP_WARNINGS, "");
+    return this.allStderr.replace(TEST_SETUP_WARNINGS, "").replace(ENGINE_TEARDOWN_WARNING, "");
   }
 
   /// Connects to the run's page and waits for its load, within one `timeout` for all of it.
