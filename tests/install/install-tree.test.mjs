@@ -19,7 +19,10 @@ function installInto(prefix) {
   const result = run("cmake", ["--install", buildDir, "--prefix", prefix], {
     env: {...process.env, DESTDIR: destdir},
   });
-  assert.equal(result.status, 0, `cmake --install failed:\n${result.stdout}${result.stderr}`);
+  if (result.status !== 0) {
+    rmSync(destdir, {recursive: true, force: true});
+    assert.fail(`cmake --install failed:\n${result.stdout}${result.stderr}`);
+  }
   return destdir;
 }
 
