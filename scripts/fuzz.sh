@@ -43,8 +43,10 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing; run scripts/setup.sh test first" >&2
   exit 2
 fi
+# The libraries compile in batches of files (CMAKE_UNITY_BUILD), as in every
+# build made once and never edited against.
 if ! cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-       -DZEVRIN_FUZZ=ON -DZEVRIN_BENCH=OFF >/dev/null ||
+       -DCMAKE_UNITY_BUILD=ON -DZEVRIN_FUZZ=ON -DZEVRIN_BENCH=OFF >/dev/null ||
    ! cmake --build build-fuzz --target "${fuzzers[@]}" -j "$(nproc)"; then
   echo "fuzz: the fuzz build failed" >&2
   exit 2

@@ -43,15 +43,21 @@ scripts/setup.sh test || exit 1
 rm -rf "$logs"
 mkdir -p "$logs"
 
+# build/: first all that the end-to-end tests run (zevrin_e2e_programs), then
+# the rest (the unit tests, the benchmarks). `build_main e2e` stops after the first.
 build_main() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIN_TESTS=ON -DZEVRIN_E2E_TOOLS=ON \
-    -DZEVRIN_BENCH=ON >/dev/null && cmake --build build
+    -DZEVRIN_BENCH=ON >/dev/null && cmake --build build --target zevrin_e2e_programs || return
+  [ "${1:-}" = e2e ] || nice -n 10 cmake --build build
 }
 # Line tables (-g1) are all that a sanitizer's report reads, and a quarter less
-# to compile than full debug information.
+# to compile than full debug information. The sanitized build is made once and
+# never edited against, so its libraries compile in batches of files
+# (CMAKE_UNITY_BUILD), in half the time; build/ compiles them a file at a time,
+# which keeps a rebuild after an edit short and each file's includes complete.
 build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
+    -DCMAKE_UNITY_BUILD=ON -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
     cmake --build build-asan --target zevrin_unit_tests zevrin
 }
 
@@ -206,8 +212,9 @@ suite_e2e() {
   files_suite e2e "$e2e_jobs" --in-turn screen-reader --hold "leaks.test.mjs=$logs/sanitized-build.done"
 }
 # The package suite's two package builds run side by side within its file,
-# which may take longer than an end-to-end file's 20 minutes on a small machine.
-suite_install() { files_suite install 2 --minutes 60; }
+# which may take longer than an end-to-end file's 20 minutes on a small machine;
+# they build from a copy of the sources, while the install tree is build/'s.
+suite_install() { files_suite install 2 --minutes 60 --hold "install-tree.test.mjs=$logs/main-build.done"; }
 
 summarize() {
   local name line total_passed=0 total_failed=0 passed failed
@@ -238,7 +245,8 @@ if [ -n "$only" ]; then
         finish "$only" 1
         summarize "$only"
         exit 1
-      fi ;;
+      fi
+      touch "$logs/main-build.done" ;;
   esac
   case $only in
     # The leak test runs the sanitized program.
@@ -257,22 +265,17 @@ if [ ${#args[@]} -gt 0 ]; then
   echo "test.sh: test files and options go with one suite: scripts/test.sh SUITE ARG..." >&2
   exit 2
 fi
-# Every suite. The program's build comes first: all but the page's tests and
-# the fuzzers run what it builds. Then every suite runs side by side, each
-# printing its summary line as it ends, the end-to-end and install suites a
-# line for each file too. The suites that build (the sanitized build, the
-# fuzzers', the two package builds) and the fuzzers run at a lower priority,
-# on the cores that the tests leave idle: a test waiting for the program to
-# answer is not kept waiting by a compiler.
-echo "== building"
-suite_started=$SECONDS
-if ! build_main; then
-  passed=0 failed=1 detail="the build failed"
-  finish build 1
-  summarize build
-  exit 1
-fi
-echo "== every suite side by side, the end-to-end files $e2e_jobs at a time"
+# Every suite, the end-to-end files, the longest chain, started as soon as they
+# can be. The fuzzers' and the two package builds, and the page's tests, start at
+# once, beside the build of what the end-to-end tests run; the end-to-end suite
+# and the sanitized build start once that is built (the leak test waits for the
+# sanitized program, so that build keeps the tests' priority), the unit suite and
+# the install-tree file once the rest of build/ is.
+# Each suite prints its summary line as it ends, the end-to-end and install
+# suites a line for each file too. The fuzzers, the package builds and the rest
+# of build/ run at a lower priority, on the cores that the tests leave idle: a
+# test waiting for the program to answer is not kept waiting by a compiler.
+echo "== building what the end-to-end tests run, the fuzzers' and the package builds beside it"
 # Each suite in a process group of its own, ended with its children when the
 # run is interrupted.
 suites=()
@@ -282,16 +285,48 @@ stop_suites() {
 }
 trap 'stop_suites; exit 130' INT TERM
 set -m
-suite_e2e &
-suites+=($!)
 suite_page &
 suites+=($!)
 (renice -n 10 -p "$BASHPID" >/dev/null; suite_install) &
 suites+=($!)
 (renice -n 10 -p "$BASHPID" >/dev/null; suite_fuzz) &
 suites+=($!)
-(suite_unit; renice -n 10 -p "$BASHPID" >/dev/null; suite_unit_sanitized) &
-suites+=($!)
 set +m
+# A suite that cannot run for a failed build says so.
+not_run() {
+  local name
+  for name in "$@"; do echo "$name: 0 passed, 1 failed (not run: the build failed)" >"$logs/$name.result"; done
+}
+suite_started=$SECONDS
+reported=("${all_suites[@]}")
+if run_logged "$logs/build.log" build_main e2e; then
+  echo "== the end-to-end files, $e2e_jobs at a time, beside the sanitized build and the rest of build/"
+  set -m
+  suite_e2e &
+  suites+=($!)
+  suite_unit_sanitized &
+  suites+=($!)
+  set +m
+  if run_logged "$logs/build.log" build_main; then
+    set -m
+    suite_unit &
+    suites+=($!)
+    set +m
+  else
+    not_run unit
+    reported=(build "${all_suites[@]}")
+  fi
+else
+  not_run unit unit-sanitized e2e
+  reported=(build "${all_suites[@]}")
+fi
+if [ "${reported[0]}" = build ]; then
+  tail -30 "$logs/build.log" | sed 's/^/  /'
+  passed=0 failed=1 detail="the build failed"
+  finish build 1
+fi
+# The suites already running end as they would: killed, their tests could not
+# remove what they made. The install-tree file then finds what build/ lacks.
+touch "$logs/main-build.done"
 wait
-summarize "${all_suites[@]}"
+summarize "${reported[@]}"

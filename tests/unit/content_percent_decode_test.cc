@@ -8,15 +8,16 @@
 namespace zevrin::content {
 namespace {
 
-struct Case {
+struct DecodeCase {
   std::string_view input;
   std::string_view expected;
 };
 
-const std::string kFffd = "\xEF\xBF\xBD";
+// U+FFFD, the replacement character, in UTF-8.
+const std::string kReplacement = "\xEF\xBF\xBD";
 
 TEST(PercentDecode, DecodesAndLeavesMalformedEscapes) {
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"", ""},
       {"/js/app.js", "/js/app.js"},
       {"/js%2Fapp%2ejs", "/js/app.js"},
@@ -36,17 +37,17 @@ TEST(PercentDecode, DecodesAndLeavesMalformedEscapes) {
       {"%E0%B6%BB%E0%B7%94", "\xE0\xB6\xBB\xE0\xB7\x94"},  // "රු"
       {"\xE0\xB6\xBB", "\xE0\xB6\xBB"},                    // raw UTF-8 passes
   };
-  for (const Case& c : cases) {
+  for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(c.expected, percentDecodeLossy(c.input));
   }
 }
 
 TEST(PercentDecode, InvalidDecodedBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(kFffd, percentDecodeLossy("%FF"));
-  EXPECT_EQ("a" + kFffd + "b", percentDecodeLossy("a%C3b"));
-  EXPECT_EQ(kFffd + kFffd, percentDecodeLossy("%C0%AF"));             // overlong "/"
-  EXPECT_EQ(kFffd + kFffd + kFffd, percentDecodeLossy("%ED%A0%80"));  // surrogate
+  EXPECT_EQ(kReplacement, percentDecodeLossy("%FF"));
+  EXPECT_EQ("a" + kReplacement + "b", percentDecodeLossy("a%C3b"));
+  EXPECT_EQ(kReplacement + kReplacement, percentDecodeLossy("%C0%AF"));             // overlong "/"
+  EXPECT_EQ(kReplacement + kReplacement + kReplacement, percentDecodeLossy("%ED%A0%80"));  // surrogate
   EXPECT_EQ("\xC3\xA9", percentDecodeLossy("%C3%A9"));
   EXPECT_EQ("\xC3\xA9", percentDecodeLossy("%C3\xA9"));  // half escaped, half raw
 }

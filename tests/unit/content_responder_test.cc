@@ -32,7 +32,7 @@ HeaderList okHeaders(std::string_view type) {
   return {{"access-control-allow-origin", "app://localhost"}, {"content-type", std::string(type)}};
 }
 
-struct Case {
+struct ServedFile {
   std::string_view url;
   std::string_view file;  // under the source tree
   std::string_view type;
@@ -42,7 +42,7 @@ constexpr std::string_view kIndex = "ui/index.html";
 constexpr std::string_view kApp = "ui/js/app.js";
 
 TEST(Responder, AnswersFromThePackagedStore) {
-  const Case cases[] = {
+  const ServedFile cases[] = {
       // The start page, however the root is spelled.
       {"app://localhost", kIndex, "text/html"},
       {"app://localhost/", kIndex, "text/html"},
@@ -94,7 +94,7 @@ TEST(Responder, AnswersFromThePackagedStore) {
       {"", kIndex, "text/html"},
       {"app://localhostjs/app.js", kIndex, "text/html"},  // "s/app.js" after the drop
   };
-  for (const Case& c : cases) {
+  for (const ServedFile& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.url)));
     const Response response = get(packagedStore(), std::string(c.url));
     EXPECT_EQ(200u, response.status);

@@ -16,13 +16,13 @@ const StatusSettling::Clock::time_point start{};
 // What the screen reader hears of a run of status changes: each change is
 // [milliseconds after the window's first status, text], and the settled status
 // is asked for every millisecond, as a timer of any precision would.
-struct Case {
+struct SettlingCase {
   const char* what;
   std::vector<std::pair<int, std::string>> changes;
   std::vector<std::pair<int, std::string>> presented;
 };
 
-const Case kCases[] = {
+const SettlingCase kCases[] = {
     {"the window's first status is never presented", {{0, "prompt"}}, {}},
     {"a change is presented once, 700 ms after it", {{0, "prompt"}, {1000, "5,000"}}, {{1700, "5,000"}}},
     // A typist's keys 30 ms apart: one total, the last, and none for the first key.
@@ -41,10 +41,10 @@ const Case kCases[] = {
     {"a change just after the first status is presented", {{0, "prompt"}, {1, "5,000"}}, {{701, "5,000"}}},
 };
 
-class StatusSettlingCases : public testing::TestWithParam<Case> {};
+class StatusSettlingCases : public ::testing::TestWithParam<SettlingCase> {};
 
 TEST_P(StatusSettlingCases, PresentsWhatSettles) {
-  const Case& c = GetParam();
+  const SettlingCase& c = GetParam();
   StatusSettling settling;
   std::vector<std::pair<int, std::string>> presented;
   auto change = c.changes.begin();
@@ -63,7 +63,7 @@ TEST_P(StatusSettlingCases, PresentsWhatSettles) {
   EXPECT_EQ(std::nullopt, settling.due()) << c.what << ": nothing left waiting";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StatusSettlingCases, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, StatusSettlingCases, ::testing::ValuesIn(kCases));
 
 }  // namespace
 }  // namespace platform
