@@ -284,49 +284,37 @@ stop_suites() {
   for group in "${suites[@]}"; do kill -TERM -- "-$group" 2>/dev/null; done
 }
 trap 'stop_suites; exit 130' INT TERM
-set -m
-suite_page &
-suites+=($!)
-(renice -n 10 -p "$BASHPID" >/dev/null; suite_install) &
-suites+=($!)
-(renice -n 10 -p "$BASHPID" >/dev/null; suite_fuzz) &
-suites+=($!)
-set +m
-# A suite that cannot run for a failed build says so.
-not_run() {
-  local name
-  for name in "$@"; do echo "$name: 0 passed, 1 failed (not run: the build failed)" >"$logs/$name.result"; done
-}
-suite_started=$SECONDS
-reported=("${all_suites[@]}")
-if run_logged "$logs/build.log" build_main e2e; then
-  echo "== the end-to-end files, $e2e_jobs at a time, beside the sanitized build and the rest of build/"
+#   in_background [--low] SUITE-FUNCTION    --low: at the lower priority
+in_background() {
   set -m
-  suite_e2e &
-  suites+=($!)
-  suite_unit_sanitized &
+  if [ "$1" = --low ]; then (renice -n 10 -p "$BASHPID" >/dev/null; "$2") & else "$1" & fi
   suites+=($!)
   set +m
-  if run_logged "$logs/build.log" build_main; then
-    set -m
-    suite_unit &
-    suites+=($!)
-    set +m
-  else
-    not_run unit
-    reported=(build "${all_suites[@]}")
-  fi
-else
-  not_run unit unit-sanitized e2e
-  reported=(build "${all_suites[@]}")
-fi
-if [ "${reported[0]}" = build ]; then
+}
+# The build's line, with the end of its output, and a line for each suite that
+# needed what it did not build. The suites already running end as they would:
+# killed, their tests could not remove what they made.
+#   build_failed SUITE...
+build_failed() {
+  local name
+  for name in "$@"; do echo "$name: 0 passed, 1 failed (not run: the build failed)" >"$logs/$name.result"; done
   tail -30 "$logs/build.log" | sed 's/^/  /'
   passed=0 failed=1 detail="the build failed"
   finish build 1
+}
+in_background suite_page
+in_background --low suite_install
+in_background --low suite_fuzz
+suite_started=$SECONDS
+if run_logged "$logs/build.log" build_main e2e; then
+  echo "== the end-to-end files, $e2e_jobs at a time, beside the sanitized build and the rest of build/"
+  in_background suite_e2e
+  in_background suite_unit_sanitized
+  if run_logged "$logs/build.log" build_main; then in_background suite_unit; else build_failed unit; fi
+else
+  build_failed unit unit-sanitized e2e
 fi
-# The suites already running end as they would: killed, their tests could not
-# remove what they made. The install-tree file then finds what build/ lacks.
+# After a failed build, the install-tree file finds what build/ lacks.
 touch "$logs/main-build.done"
 wait
-summarize "${reported[@]}"
+if [ -f "$logs/build.result" ]; then summarize build "${all_suites[@]}"; else summarize "${all_suites[@]}"; fi
