@@ -1,7 +1,5 @@
 #include "platform/web_context.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -15,16 +13,17 @@ namespace {
 // The bubblewrap that Debian's WebKitGTK runs its web processes under.
 constexpr const char* kEngineBubblewrap = "/usr/bin/bwrap";
 
-/// Takes the session bus's address out of the environment when it names a
-/// socket that is gone. The engine reads the variable itself as it starts its
-/// first web process; this runs on the main thread before the first web
-/// context exists, so before the engine has any thread of its own.
-void forgetGoneSessionBus() {
+/// Takes the session bus's address out of the environment unless a connection
+/// to it succeeds. The engine's D-Bus proxy binds the socket's folder into its
+/// sandbox from the address: a path that is gone ends the program, and a path
+/// that is a folder in / makes bubblewrap write its .flatpak-info into the
+/// machine's /, or end the program where it may not. The engine reads the
+/// variable itself as it starts its first web process; this runs on the main
+/// thread before the first web context exists, so before the engine has any
+/// thread of its own.
+void forgetSilentSessionBus() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!address) return;
-  std::optional<std::string> socket = sessionBusSocketPath(address);
-  struct stat info;
-  if (socket && ::lstat(socket->c_str(), &info) != 0) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && !sessionBusAnswers(address)) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 // The check's run, from its start to the first web context's wait for it.
@@ -45,7 +44,7 @@ bool sandboxCanRun() {
       std::fflush(stderr);
       return false;
     }
-    forgetGoneSessionBus();
+    forgetSilentSessionBus();
     return true;
   }();
   return canRun;

@@ -7,6 +7,7 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 
 import {run} from "./run_tool.mjs";
+import {giveTo} from "./user.mjs";
 // Dumps the accessible tree of the application with the given process id as
 // JSON: role, name, states, object attributes, text, screen extents, key
 // bindings of actions. The web view's contents are left out unless the second
@@ -72,10 +73,13 @@ const PLAIN_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Con
 /// for the X display and the runtime folder.
 /// With `services` false it starts none: no accessibility bus, whose launcher
 /// would leave its address on the X display's root window once it ends.
-export async function startSessionBus({env = process.env, services = true} = {}) {
+/// Given `user` (user.mjs), the bus is that user's, as a session's bus is its
+/// user's: the bus lets no other user in.
+export async function startSessionBus({env = process.env, services = true, user = null} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-bus-"));
   const config = services ? ["--session"] : ["--config-file", join(folder, "bus.conf")];
   if (!services) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
+  giveTo(user, folder);
   // The accessibility bus's launcher puts its address on the root window of
   // its DISPLAY, where a program on that display looks before it asks the
   // session bus: a display inherited from the caller (one since gone, whose
@@ -89,6 +93,7 @@ export async function startSessionBus({env = process.env, services = true} = {})
   const daemon = spawn("dbus-daemon", [...config, "--nofork", "--print-address=1"], {
     env: daemonEnv,
     stdio: ["ignore", "pipe", "ignore"],
+    ...(user?.switches ? {uid: user.uid, gid: user.gid} : {}),
   });
   const ended = new Promise((resolve) => daemon.once("exit", resolve));
   ended.then(() => rmSync(folder, {recursive: true, force: true}));

@@ -15,8 +15,15 @@ import {startSessionBus} from "./accessibility.mjs";
 import {PageInspector} from "./page_client.mjs";
 import {executable} from "./paths.mjs";
 import {filesUnder, LAUNCH, requireHomeChecksAtEnd, watchHome} from "./runs.mjs";
+import {giveTo, userForRun} from "./user.mjs";
 import {waitFor, within} from "./wait.mjs";
 import {askToClose, clickAt, focusWindow, geometryOf, movePointer, pointerAt, pressKeys, typeText, visibleWindowsOf, xdotool} from "./x11.mjs";
+
+/// The caller's XDG base folders, which are not an ordinary user's: a run as
+/// that user leaves them out, as a login of its own would not have them.
+const XDG_BASE_FOLDERS_UNSET =
+    Object.fromEntries(["XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"].map(
+        (name) => [name, null]));
 
 /// How long a run's page may take to be connected to and loaded, unless the
 /// caller of connect() gives another time: a loaded machine needs that long.
@@ -93,19 +100,41 @@ async function claimPort() {
 /// of its own: without XDG_RUNTIME_DIR the program makes its runtime folder there and
 /// removes it as it ends, which a run that a test kills cannot do. Both go once every
 /// process of the run has ended.
-export async function launch(
-    display,
-    {env = {}, args = [], inspect = true, connect = inspect, program = executable, cwd, started, input = false} = {}) {
+/// With `asUser` the program runs as an ordinary user (user.mjs), as users run it:
+/// HOME, TMPDIR and the runtime folder are that user's own (those that `env`
+/// names are given to it), and the session bus is the user's; unless `env`
+/// names XDG_RUNTIME_DIR, the run gets a runtime folder of its own, and the
+/// caller's XDG base folders are left out. A `program` that must first do as
+/// root what the user may not (`dropsToUser`) is started as the caller, and
+/// runs the program through asUserCommand(app.user) itself. `app.user` is the
+/// user, or null where the run is the caller's own.
+export async function launch(display, {
+  env = {},
+  args = [],
+  inspect = true,
+  connect = inspect,
+  program = executable,
+  cwd,
+  started,
+  input = false,
+  asUser = false,
+  dropsToUser = false,
+} = {}) {
   requireHomeChecksAtEnd();
+  const user = asUser ? userForRun() : null;
   const {port, release} = await claimPort();
-  const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false});
-  const ownHome = "HOME" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-home-"));
-  const ownTemporary = "TMPDIR" in env ? null : mkdtempSync(join(tmpdir(), "zevrin-tmp-"));
+  const bus = "DBUS_SESSION_BUS_ADDRESS" in env ? null : await startSessionBus({services: false, user});
+  const ownFolder = (name, wanted) => (wanted ? mkdtempSync(join(tmpdir(), `zevrin-${name}-`)) : null);
+  const ownHome = ownFolder("home", !("HOME" in env));
+  const ownTemporary = ownFolder("tmp", !("TMPDIR" in env));
+  const ownRuntime = ownFolder("runtime", user && !("XDG_RUNTIME_DIR" in env));
   const launchId = randomUUID();
   const environment = {
     ...process.env,
+    ...(user ? {USER: user.name, LOGNAME: user.name, ...XDG_BASE_FOLDERS_UNSET} : {}),
     ...(ownHome ? {HOME: ownHome} : {}),
     ...(ownTemporary ? {TMPDIR: ownTemporary} : {}),
+    ...(ownRuntime ? {XDG_RUNTIME_DIR: ownRuntime} : {}),
     [LAUNCH]: launchId,
     DISPLAY: display,
     NO_AT_BRIDGE: "1",
@@ -114,10 +143,18 @@ export async function launch(
     ...env,
   };
   for (const [name, value] of Object.entries(environment))
-    if (value === null) delete environment[name];
+    if (value === null || value === undefined) delete environment[name];
+  for (const name of ["HOME", "TMPDIR", "XDG_RUNTIME_DIR"])
+    if (environment[name]?.startsWith(`${tmpdir()}/`)) giveTo(user, environment[name]);
   const home = environment.HOME;
   const homeBefore = home ? filesUnder(home) : null;
-  const child = spawn(program, args, {env: environment, cwd, stdio: [input ? "pipe" : "ignore", "pipe", "pipe"]});
+  const switches = user?.switches && !dropsToUser ? {uid: user.uid, gid: user.gid} : {};
+  const child = spawn(program, args, {
+    env: environment,
+    cwd,
+    stdio: [input ? "pipe" : "ignore", "pipe", "pipe"],
+    ...switches,
+  });
   // A program that cannot be started raises "error" and never "exit": its port
   // and bus must be let go all the same, or the bus keeps the test file from
   // ever ending.
@@ -127,7 +164,9 @@ export async function launch(
       bus?.stop();
     });
   const app = new RunningApp(child, display, port);
-  app.homeCheck = watchHome(child, launchId, home, homeBefore, [ownHome, ownTemporary].filter((folder) => folder));
+  app.user = user;
+  app.homeCheck =
+      watchHome(child, launchId, home, homeBefore, [ownHome, ownTemporary, ownRuntime].filter((folder) => folder));
   started?.(app);
   if (connect) await app.connect();
   return app;

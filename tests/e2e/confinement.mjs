@@ -1,9 +1,13 @@
 // The sandboxed processes of a run and their confinement, as /proc tells it:
 // read by the sandbox's tests, of the built program and of the installed package.
 
-import {readFileSync, readlinkSync} from "node:fs";
+import {mkdtempSync, readFileSync, readlinkSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
 
+import {executable} from "./paths.mjs";
 import {processesOfRun} from "./runs.mjs";
+import {asUserCommand, giveTo, userForRun} from "./user.mjs";
 import {waitFor} from "./wait.mjs";
 
 /// The namespaces that bubblewrap makes when it is asked to. The user namespace
@@ -48,3 +52,30 @@ export function confinementOf(pid) {
 /// (two answers of `confinementOf`), in the order of NAMESPACES.
 export const namespacesApart = (process, program) =>
     NAMESPACES.filter((name) => process.namespaces[name] !== program.namespaces[name]);
+
+/// A stand-in for the engine's bubblewrap, in a folder of its own: the script
+/// that `script(folder)` gives, bound over /usr/bin/bwrap in a private mount
+/// namespace, with the real one bound at `${folder}/real-bwrap`, so that only
+/// the program that `launchOptions` starts sees either. The mounts need root;
+/// with `asUser` the program then drops to the ordinary user, who owns the folder.
+export function standInBubblewrap(script) {
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-bwrap-"));
+  writeFileSync(join(folder, "real-bwrap"), "");
+  writeFileSync(join(folder, "bwrap"), script(folder), {mode: 0o755});
+  return {
+    folder,
+    /// launch()'s options for a start of the program under the stand-in.
+    launchOptions({asUser = false} = {}) {
+      const user = asUser ? userForRun() : null;
+      giveTo(user, folder);
+      const binds = `mount --bind /usr/bin/bwrap "$0/real-bwrap" && mount --bind "$0/bwrap" /usr/bin/bwrap`;
+      return {
+        program: "unshare",
+        args: ["-m", "sh", "-c", `${binds} && exec ${asUserCommand(user).join(" ")} "$1"`, folder, executable],
+        asUser,
+        dropsToUser: true,
+      };
+    },
+    remove: () => rmSync(folder, {recursive: true, force: true}),
+  };
+}

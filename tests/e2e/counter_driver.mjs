@@ -310,3 +310,24 @@ export function driverFor(run) {
     reset
   };
 }
+
+/// Types a count into the 5000 field, once the window has the focus, and
+/// waits for the total. What the field holds then does not matter: End and
+/// BackSpace take away its 0, whether the counter has selected it yet or not
+/// (newer engines select it only once the window is active, and with no
+/// window manager a second program's window may take that from the first).
+export async function countsWithKeys(app) {
+  await waitFor(async () => {
+    await app.focus();
+    return app.evaluate(`document.activeElement?.id === "input_5000" && document.hasFocus()`);
+  }, {what: "the 5000 field focused in the active window", interval: 250, timeout: 30000});
+  // The counter selects the 0 on a later turn than the focus: let it, so that
+  // its selection comes before the keys, not between them.
+  await waitFor(() => app.evaluate(`String(getSelection()) === "0"`), {what: "the 0 selected", timeout: 5000})
+      .catch(() => {});
+  await app.key("End", "BackSpace");
+  await app.type("12");
+  await waitFor(
+      () => app.evaluate(`document.querySelector("#app > .result h1").textContent === "රු60,000"`),
+      {what: "the total of 12 × 5000"});
+}

@@ -14,48 +14,36 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {confinementOf, dbusProxyOf, namespacesApart, webProcessOf} from "./confinement.mjs";
+import {confinementOf, dbusProxyOf, namespacesApart, standInBubblewrap, webProcessOf} from "./confinement.mjs";
+import {countsWithKeys} from "./counter_driver.mjs";
 import {startDisplay} from "./desktop_servers.mjs";
-import {executable} from "./paths.mjs";
 import {MARK} from "./runs.mjs";
 import {sharedRun} from "./test_hooks.mjs";
-import {waitFor} from "./wait.mjs";
 
 // The namespaces apart from the program's that each of the engine's runs of
 // bubblewrap makes, in the order of NAMESPACES. The web process shares the IPC
 // namespace under X11, for the X server's shared memory; the D-Bus proxy shares
 // the network namespace, to reach the buses' abstract sockets.
-const APART = {web: ["mnt", "pid", "net", "uts"], proxy: ["mnt", "pid", "ipc", "uts"]};
+const APART = {
+  web: ["mnt", "pid", "net", "uts"],
+  proxy: ["mnt", "pid", "ipc", "uts"]
+};
 // The namespace each of bubblewrap's options makes; a mount namespace it makes always.
-const UNSHARES = {"--unshare-pid": "pid", "--unshare-net": "net", "--unshare-ipc": "ipc", "--unshare-uts": "uts",
-                  "--unshare-cgroup": "cgroup", "--unshare-cgroup-try": "cgroup"};
-const TOTAL = `document.querySelector("#app > .result h1").textContent`;
-
-/// Types a count into the 5000 field, once the window has the focus, and
-/// waits for the total. What the field holds then does not matter: End and
-/// BackSpace take away its 0, whether the counter has selected it yet or not
-/// (newer engines select it only once the window is active, and with no
-/// window manager a second program's window may take that from the first).
-async function countsWithKeys(app) {
-  await waitFor(async () => {
-    await app.focus();
-    return app.evaluate(`document.activeElement?.id === "input_5000" && document.hasFocus()`);
-  }, {what: "the 5000 field focused in the active window", interval: 250, timeout: 30000});
-  // The counter selects the 0 on a later turn than the focus: let it, so that
-  // its selection comes before the keys, not between them.
-  await waitFor(() => app.evaluate(`String(getSelection()) === "0"`), {what: "the 0 selected", timeout: 5000})
-      .catch(() => {});
-  await app.key("End", "BackSpace");
-  await app.type("12");
-  await waitFor(() => app.evaluate(`${TOTAL} === "රු60,000"`), {what: "the total of 12 × 5000"});
-}
+const UNSHARES = {
+  "--unshare-pid": "pid",
+  "--unshare-net": "net",
+  "--unshare-ipc": "ipc",
+  "--unshare-uts": "uts",
+  "--unshare-cgroup": "cgroup",
+  "--unshare-cgroup-try": "cgroup"
+};
 
 describe("the page's web process in the sandbox", () => {
   const mark = `sandbox-${process.pid}`;
   const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
   const secret = join(home, "private-notes.txt");
   writeFileSync(secret, "the user's own file\n");
-  const run = sharedRun({env: {HOME: home, [MARK]: mark}});
+  const run = sharedRun({env: {HOME: home, [MARK]: mark}, asUser: true});
   after(() => rmSync(home, {recursive: true, force: true}));
 
   test("has mount, PID, network and UTS namespaces of its own and a seccomp filter", async () => {
@@ -92,30 +80,21 @@ describe("the page's web process in the sandbox", () => {
 });
 
 /// For a describe's tests: a display, and a stand-in for bubblewrap whose
-/// text `script` gives for the folder it lies in, beside the place where the
-/// real one is bound (`real-bwrap`). `start(mark)` starts the program with both
-/// binds, which are seen only in the program's own mount namespace.
+/// text `script` gives for the folder it lies in (standInBubblewrap).
+/// `start(mark)` starts the program under it, as the ordinary user.
 function withStandInBubblewrap(script) {
   const shared = {};
   before(async () => {
     shared.display = await startDisplay();
-    shared.folder = mkdtempSync(join(tmpdir(), "zevrin-bwrap-"));
-    writeFileSync(join(shared.folder, "real-bwrap"), "");
-    writeFileSync(join(shared.folder, "bwrap"), script(shared.folder), {mode: 0o755});
+    shared.standIn = standInBubblewrap(script);
+    shared.folder = shared.standIn.folder;
   });
   after(async () => {
-    rmSync(shared.folder, {recursive: true, force: true});
+    shared.standIn?.remove();
     await shared.display?.stop();
   });
-  shared.start = (mark) => launch(shared.display.display, {
-    env: {[MARK]: mark},
-    program: "unshare",
-    args: [
-      "-m", "sh", "-c",
-      `mount --bind /usr/bin/bwrap "$0/real-bwrap" && mount --bind "$0/bwrap" /usr/bin/bwrap && exec "$1"`,
-      shared.folder, executable,
-    ],
-  });
+  shared.start = (mark) =>
+      launch(shared.display.display, {env: {[MARK]: mark}, ...shared.standIn.launchOptions({asUser: true})});
   return shared;
 }
 
@@ -132,8 +111,9 @@ describe("the check of bubblewrap", () => {
       const made = new Set();
       for (const pid of [await webProcessOf(mark), await dbusProxyOf(mark)])
         for (const name of namespacesApart(confinementOf(pid), program)) made.add(name);
-      const runs = readdirSync(bubblewrap.folder).filter((name) => name.startsWith("run-")).map((name) =>
-          readFileSync(join(bubblewrap.folder, name), "utf8").split("\n").slice(0, -1));
+      const runs = readdirSync(bubblewrap.folder)
+                       .filter((name) => name.startsWith("run-"))
+                       .map((name) => readFileSync(join(bubblewrap.folder, name), "utf8").split("\n").slice(0, -1));
       const checks = runs.filter((args) => args.at(-1) === "/bin/true");
       assert.equal(checks.length, 1, "one run of the check");
       const options = checks[0].filter((arg) => arg.startsWith("--unshare"));
@@ -189,7 +169,8 @@ describe("starts whose session bus address names a socket that is gone", () => {
     try {
       for (const name of ["first", "second"]) {
         const mark = `gone-bus-${name}-${process.pid}`;
-        const app = await launch(display.display, {env: {DBUS_SESSION_BUS_ADDRESS: address, [MARK]: mark}});
+        const app =
+            await launch(display.display, {env: {DBUS_SESSION_BUS_ADDRESS: address, [MARK]: mark}, asUser: true});
         apps.push(app);
         assert.equal(confinementOf(await webProcessOf(mark)).seccomp, 2, `the ${name} start's page is sandboxed`);
       }

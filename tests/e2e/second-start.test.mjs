@@ -8,6 +8,9 @@ import "./test_hooks.mjs"; // checks every run's HOME as the file ends
 
 import assert from "node:assert/strict";
 import {spawn} from "node:child_process";
+import {mkdtempSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {appId} from "../install/support.mjs";
@@ -193,7 +196,10 @@ describe("starts without a session bus", () => {
   after(async () => display?.stop());
 
   test("each runs on its own, with its own window", async () => {
-    const env = {DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent"};
+    // A bus whose socket, and the folder it lay in, are gone.
+    const gone = mkdtempSync(join(tmpdir(), "zevrin-gone-bus-"));
+    rmSync(gone, {recursive: true});
+    const env = {DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(gone, "bus")}`};
     const apps = [];
     try {
       apps.push(await launch(display.display, {env}));

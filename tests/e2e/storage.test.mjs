@@ -17,6 +17,7 @@ import {launch} from "./app.mjs";
 import {startDisplay} from "./desktop_servers.mjs";
 import {fakeLaunchers} from "./launchers.mjs";
 import {filesUnder, MARK, nothingLeftOf} from "./runs.mjs";
+import {giveTo, userForRun} from "./user.mjs";
 import {waitFor} from "./wait.mjs";
 import {visibleWindowsOf} from "./x11.mjs";
 
@@ -55,6 +56,7 @@ describe("a run of zevrin", () => {
   before(async () => {
     display = await startDisplay();
     launchers = fakeLaunchers(["xdg-open"]);
+    giveTo(userForRun(), launchers.folder);  // where each launcher records its run
   });
   after(async () => {
     await display?.stop();
@@ -87,7 +89,7 @@ describe("a run of zevrin", () => {
           PATH: `${launchers.folder}:${process.env.PATH}`,
         };
         try {
-          const app = await launch(display.display, {env});
+          const app = await launch(display.display, {env, asUser: true});
           try {
             await app.focus();
             await waitFor(
@@ -110,8 +112,8 @@ describe("a run of zevrin", () => {
             assert.deepEqual(await app.exit(), ending ?? {code: 0, signal: null});
             // Zevrin writes nothing. A run cut off by a signal may leave the engine's
             // sandboxed processes mid-talk with it, and they may say so in a warning.
-            const said = ending ? app.stderr.split("\n").filter((line) => line && !ENGINE_WARNING.test(line)) :
-                                  app.stderr;
+            const said =
+                ending ? app.stderr.split("\n").filter((line) => line && !ENGINE_WARNING.test(line)) : app.stderr;
             assert.deepEqual(said, ending ? [] : "");
           } finally {
             app.kill();

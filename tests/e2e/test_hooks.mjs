@@ -22,15 +22,15 @@ after(async () => {
 /// after the last. Given `settings` (startTextScale's options), an XSETTINGS
 /// manager serves them on the display from before the start. `shared.display`
 /// (the display's name, as `launch` takes it) and `shared.app` are set once it
-/// has started.
-export function sharedRun({env, prepare, settings} = {}) {
+/// has started. With `asUser`, the program runs as the ordinary user (launch).
+export function sharedRun({env, prepare, settings, asUser = false} = {}) {
   const shared = {};
   let server, manager;
   before(async () => {
     server = await startDisplay();
     shared.display = server.display;
     if (settings) manager = await startTextScale(shared.display, 1, settings);
-    shared.app = await launch(shared.display, {env});
+    shared.app = await launch(shared.display, {env, asUser});
     await prepare?.(shared.app);
   });
   after(async () => {

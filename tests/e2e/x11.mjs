@@ -2,6 +2,8 @@
 // through it (xdotool, over XTEST), as a test reads and drives a program's
 // window on `display`.
 
+import {existsSync} from "node:fs";
+
 import {toolPath} from "./paths.mjs";
 import {run} from "./run_tool.mjs";
 import {waitFor} from "./wait.mjs";
@@ -26,16 +28,40 @@ export async function geometryOf(display, id) {
   return {x: +v.X, y: +v.Y, width: +v.WIDTH, height: +v.HEIGHT};
 }
 
-/// The mapped, viewable X windows of process `pid`, as xdotool ids. GTK makes
-/// and drops helper windows while it starts, and a search that meets one as it
-/// goes fails (BadWindow): that counts as none found, like no match at all.
-export async function visibleWindowsOf(display, pid) {
+/// The mapped, viewable windows that an xdotool search finds, as its ids. GTK
+/// makes and drops helper windows while it starts, and a search that meets one
+/// as it goes fails (BadWindow): that counts as none found, like no match at all.
+async function visibleWindows(display, ...criteria) {
   try {
-    const {stdout} = await xdotool(display, "search", "--onlyvisible", "--pid", String(pid));
+    const {stdout} = await xdotool(display, "search", "--onlyvisible", ...criteria);
     return stdout.trim().split("\n").filter(Boolean);
   } catch {
     return [];
   }
+}
+
+// The instance name in the WM_CLASS of the program's windows: its identifier.
+const PROGRAM_CLASS = "lk.zevrin.zevrin";
+
+/// The mapped, viewable X windows of process `pid`, as xdotool ids, found by
+/// the _NET_WM_PID that GTK sets on each window before it maps it. Where none
+/// is found, a window of the program's that lacks the property fails the call
+/// at once: GTK sets none while it takes itself to run in a Flatpak sandbox (a
+/// file /.flatpak-info), and no window of any GTK program could be found by
+/// its process, a wait for one only ever timing out.
+export async function visibleWindowsOf(display, pid) {
+  const found = await visibleWindows(display, "--pid", String(pid));
+  if (found.length === 0)
+    for (const id of await visibleWindows(display, "--classname", `^${PROGRAM_CLASS.replaceAll(".", "\\.")}$`)) {
+      const property = await x11(display, "xprop", "-id", id, "_NET_WM_PID").catch(() => "= gone");
+      if (!property.includes("=")) {
+        const flatpakInfo = existsSync("/.flatpak-info") ? "; /.flatpak-info exists: remove it" : "";
+        throw new Error(
+            `window ${id} of ${PROGRAM_CLASS} has no _NET_WM_PID, so no window can be found by its process` +
+            ` (GTK sets none where it takes itself to run in a Flatpak sandbox${flatpakInfo})`);
+      }
+    }
+  return found;
 }
 
 /// Gives window `id` the keyboard focus; resolves once the server has given it.

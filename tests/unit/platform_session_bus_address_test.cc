@@ -1,8 +1,13 @@
+#include <gio/gio.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
 
+#include "platform/gobject_ptr.h"
 #include "platform/session_bus_address.h"
 
 namespace platform {
@@ -33,6 +38,78 @@ TEST(SessionBusAddress, SocketPathIsCutAsTheEngineCutsIt) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(c.path, sessionBusSocketPath(c.address)) << c.address;
+}
+
+/// A listening socket for `address` (any that GIO can listen on), held for as
+/// long as the object lives.
+class Listener {
+ public:
+  explicit Listener(GSocketAddress* address) : listener_(GObjectPtr<GSocketListener>::adopt(g_socket_listener_new())) {
+    auto local = GObjectPtr<GSocketAddress>::adopt(address);
+    GSocketAddress* bound = nullptr;
+    EXPECT_TRUE(g_socket_listener_add_address(listener_.get(), local.get(), G_SOCKET_TYPE_STREAM,
+                                              G_SOCKET_PROTOCOL_DEFAULT, nullptr, &bound, nullptr));
+    if (bound) {
+      if (G_IS_INET_SOCKET_ADDRESS(bound)) port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+      g_object_unref(bound);
+    }
+  }
+  void close() { g_socket_listener_close(listener_.get()); }
+  guint16 port() const { return port_; }
+
+ private:
+  GObjectPtr<GSocketListener> listener_;
+  guint16 port_ = 0;
+};
+
+TEST(SessionBusAddress, AnswersOnlyWhereAConnectionSucceeds) {
+  char folderTemplate[] = "/tmp/zevrin-bus-XXXXXX";
+  const std::string folder = g_mkdtemp(folderTemplate);
+  const std::string live = folder + "/live";
+  const std::string stale = folder + "/stale";
+  const std::string plainFolder = folder + "/folder";
+  ASSERT_EQ(0, ::mkdir(plainFolder.c_str(), 0700));
+
+  Listener liveSocket(g_unix_socket_address_new(live.c_str()));
+  Listener staleSocket(g_unix_socket_address_new(stale.c_str()));
+  staleSocket.close();  // the file stays, with nobody listening
+  const std::string abstractName = "zevrin-bus-test-" + std::to_string(::getpid());
+  Listener abstractSocket(
+      g_unix_socket_address_new_with_type(abstractName.c_str(), -1, G_UNIX_SOCKET_ADDRESS_ABSTRACT));
+  auto loopback = GObjectPtr<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  Listener tcp(g_inet_socket_address_new(loopback.get(), 0));
+  Listener closedTcp(g_inet_socket_address_new(loopback.get(), 0));
+  closedTcp.close();
+
+  struct BusCase {
+    std::string address;
+    bool answers;
+  };
+  const BusCase cases[] = {
+      {"unix:path=" + live, true},
+      {"unix:path=" + live + ",guid=0123456789abcdef0123456789abcdef", true},
+      {"unix:path=" + stale, false},
+      {"unix:path=" + plainFolder, false},
+      {"unix:path=" + folder + "/missing", false},
+      {"unix:path=/", false},
+      {"unix:path=", false},
+      {"unix:path=/" + std::string(200, 'x'), false},
+      // The engine binds the whole rest of the address, not its first part.
+      {"unix:path=" + live + ";unix:path=" + stale, false},
+      {"unix:abstract=" + abstractName, true},
+      {"unix:abstract=" + abstractName + "-nobody", false},
+      {"tcp:host=127.0.0.1,port=" + std::to_string(tcp.port()), true},
+      {"tcp:host=127.0.0.1,port=" + std::to_string(closedTcp.port()), false},
+      {"not a bus", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.answers, sessionBusAnswers(c.address)) << c.address;
+
+  liveSocket.close();
+  g_unlink(live.c_str());
+  g_unlink(stale.c_str());
+  g_rmdir(plainFolder.c_str());
+  g_rmdir(folder.c_str());
 }
 
 }  // namespace
