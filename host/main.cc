@@ -26,8 +26,10 @@ int main() {
   std::optional<platform::Builder> builder;
   try {
     builder.emplace();
+  } catch (const platform::StartupError& error) {
+    fail("", error);  // "failed to make the bridge key: ..." names itself
   } catch (const std::exception& error) {
-    fail("failed to make the bridge key: ", error);
+    fail("failed to prepare the run: ", error);
   }
   builder->registerService(platform::urlOpenerService());
   builder->setup(zevrin::setupMenu);

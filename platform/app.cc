@@ -1,6 +1,7 @@
 #include "platform/app.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/app_impl.h"
 #include "platform/app_registration.h"
@@ -32,7 +33,11 @@ namespace {
 // The builder's first act: nothing may read the user's folders before.
 std::string prepareRunThenMakeBridgeKey() {
   prepareRunFolders();
-  return makeBridgeKey();
+  try {
+    return makeBridgeKey();
+  } catch (const std::system_error& error) {
+    throw StartupError(std::string("failed to make the bridge key: ") + error.what());
+  }
 }
 
 }  // namespace

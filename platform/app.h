@@ -71,8 +71,9 @@ using MenuListener = std::function<void(App&, const MenuEvent&)>;
 
 class Builder {
  public:
-  /// Makes the per-run bridge key; throws std::system_error when the
-  /// operating system's random source fails.
+  /// Prepares the run's folders and makes the per-run bridge key; throws
+  /// StartupError ("failed to make the bridge key: ...") when the operating
+  /// system's random source fails.
   Builder();
   Builder& registerService(Service service);
   Builder& setup(SetupHook hook);

@@ -38,7 +38,8 @@ std::string_view lastLineWithText(std::string_view text) {
 }
 
 /// A pipe whose read end holds a seccomp program that allows every call, so
-/// that bubblewrap installs a filter as it does for the engine; -1 on failure.
+/// that bubblewrap installs a filter as it does for the engine; -1 on failure,
+/// with errno saying why.
 int allowAllFilter() {
   static constexpr sock_filter kAllowAll = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
   int ends[2];
@@ -46,9 +47,13 @@ int allowAllFilter() {
   ssize_t written;
   do written = ::write(ends[1], &kAllowAll, sizeof kAllowAll);
   while (written < 0 && errno == EINTR);
+  // errno as write(2) left it, or EIO for a short write (a pipe takes these
+  // few bytes whole): the closes below may change it.
+  const int writeError = written < 0 ? errno : EIO;
   ::close(ends[1]);
   if (written != static_cast<ssize_t>(sizeof kAllowAll)) {
     ::close(ends[0]);
+    errno = writeError;
     return -1;
   }
   return ends[0];
