@@ -1,13 +1,7 @@
 // The accessibility tree of a running program as a screen reader reads it:
 // AT-SPI over a D-Bus session bus of the test's own, read with python3-gi.
 
-import {spawn} from "node:child_process";
-import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
-import {tmpdir} from "node:os";
-import {join} from "node:path";
-
 import {run} from "./run_tool.mjs";
-import {giveTo} from "./user.mjs";
 // Dumps the accessible tree of the application with the given process id as
 // JSON: role, name, states, object attributes, text, screen extents, key
 // bindings of actions. The web view's contents are left out unless the second
@@ -51,78 +45,16 @@ apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
 print(json.dumps([describe(a) for a in apps if a is not None and a.get_process_id() == int(sys.argv[1])]))
 `;
 
-// A session bus that starts no service on demand.
-const PLAIN_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`;
-
-/// A D-Bus session bus of our own: a program launched with `env` set to
-/// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
-/// accessibility tree there, where accessibleTree reads it. The services the
-/// bus starts on demand (the accessibility bus among them) inherit `env`, but
-/// for the X display and the runtime folder.
-/// With `services` false it starts none: no accessibility bus, whose launcher
-/// would leave its address on the X display's root window once it ends.
-/// Given `user` (user.mjs), the bus is that user's, as a session's bus is its
-/// user's: the bus lets no other user in.
-export async function startSessionBus({env = process.env, services = true, user = null} = {}) {
-  const folder = mkdtempSync(join(tmpdir(), "zevrin-bus-"));
-  const config = services ? ["--session"] : ["--config-file", join(folder, "bus.conf")];
-  if (!services) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
-  giveTo(user, folder);
-  // The accessibility bus's launcher puts its address on the root window of
-  // its DISPLAY, where a program on that display looks before it asks the
-  // session bus: a display inherited from the caller (one since gone, whose
-  // number the X server of a test beside this one may get next) would hand
-  // that test's program this bus. Without one, a program finds it through
-  // this session bus alone. The launcher makes its socket in the runtime
-  // folder: one of its own, or sessions side by side would take each other's
-  // socket, or the socket of the caller's own desktop.
-  const daemonEnv = {...env, XDG_RUNTIME_DIR: folder};
-  delete daemonEnv.DISPLAY;
-  const daemon = spawn("dbus-daemon", [...config, "--nofork", "--print-address=1"], {
-    env: daemonEnv,
-    stdio: ["ignore", "pipe", "ignore"],
-    ...(user?.switches ? {uid: user.uid, gid: user.gid} : {}),
+/// The accessible applications of process `pid` (one, once it has
+/// registered) on the session bus at `address` (desktop_servers.mjs
+/// `startSessionBus`); with `page`, the web view's contents too.
+export async function accessibleTree(address, pid, {page = false} = {}) {
+  const args = ["-W", "ignore", "-c", A11Y_DUMP, String(pid), ...(page ? ["page"] : [])];
+  const {stdout} = await run("/usr/bin/python3", args, {
+    env: {...process.env, DBUS_SESSION_BUS_ADDRESS: address},
+    maxBuffer: 16 * 1024 * 1024,
   });
-  const ended = new Promise((resolve) => daemon.once("exit", resolve));
-  ended.then(() => rmSync(folder, {recursive: true, force: true}));
-  let printed = "";
-  const address = await new Promise((resolve, reject) => {
-    daemon.once("exit", () => reject(new Error("dbus-daemon ended")));
-    daemon.stdout.on("data", (chunk) => {
-      printed += chunk;
-      if (printed.includes("\n")) resolve(printed.trim());
-    });
-  });
-  return {
-    address,
-    /// The accessible applications of process `pid` (one, once it has
-    /// registered); with `page`, the web view's contents too.
-    async accessibleTree(pid, {page = false} = {}) {
-      const args = ["-W", "ignore", "-c", A11Y_DUMP, String(pid), ...(page ? ["page"] : [])];
-      const {stdout} = await run("/usr/bin/python3", args, {
-        env: {...process.env, DBUS_SESSION_BUS_ADDRESS: address},
-        maxBuffer: 16 * 1024 * 1024,
-      });
-      return JSON.parse(stdout);
-    },
-    /// Ends the bus; resolves once it has ended.
-    stop() {
-      if (daemon.exitCode === null && daemon.signalCode === null) daemon.kill("SIGTERM");
-      return ended;
-    },
-  };
+  return JSON.parse(stdout);
 }
 
 /// Every node of the tree below and including `node` for which `predicate` holds, in document order.

@@ -1,6 +1,6 @@
 // Runs of the real zevrin executable in an X server: launch() starts one with
 // an inspector server, a session bus and a HOME of its own; a RunningApp is
-// the test's handle on it: its page (inspector.mjs), its window and real input
+// the test's handle on it: its page (page_client.mjs), its window and real input
 // into it (x11.mjs), and its end.
 
 import assert from "node:assert/strict";
@@ -11,7 +11,8 @@ import {createServer} from "node:net";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
-import {startSessionBus} from "./accessibility.mjs";
+import {startSessionBus, withoutUnset} from "./desktop_servers.mjs";
+import {CONNECT_MS, EXIT_MS} from "./limits.mjs";
 import {PageInspector} from "./page_client.mjs";
 import {executable} from "./paths.mjs";
 import {filesUnder, LAUNCH, requireHomeChecksAtEnd, watchHome} from "./runs.mjs";
@@ -25,9 +26,6 @@ const XDG_BASE_FOLDERS_UNSET =
     Object.fromEntries(["XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"].map(
         (name) => [name, null]));
 
-/// How long a run's page may take to be connected to and loaded, unless the
-/// caller of connect() gives another time: a loaded machine needs that long.
-const CONNECT_TIMEOUT_MS = 60000;
 
 /// Two warnings that the sandboxed web process writes in a test's run, and in
 /// no run without the test's set-up: its inspector cannot reach the inspector
@@ -53,6 +51,10 @@ const ENGINE_TEARDOWN_WARNING =
 // can take it ("Address already in use").
 const ephemeralPortsFrom = Number(readFileSync("/proc/sys/net/ipv4/ip_local_port_range", "utf8").split(/\s+/)[0]);
 
+// How many random ports claimPort tries: among some 20,000, each taken at the
+// odds of the machine's busiest moment, that many are never all taken.
+const PORT_ATTEMPTS = 1000;
+
 /// Listens on `address` (a port on 127.0.0.1, or a socket path); resolves with
 /// the server, or null when the address is taken.
 const listening = (address) => new Promise((resolve) => {
@@ -71,7 +73,7 @@ const listening = (address) => new Promise((resolve) => {
 async function claimPort() {
   const low = 10000;
   const high = Math.max(low + 1000, ephemeralPortsFrom);
-  for (;;) {
+  for (let attempt = 0; attempt < PORT_ATTEMPTS; attempt++) {
     const port = low + Math.floor(Math.random() * (high - low));
     const claim = await listening(`\0zevrin-inspector-port-${port}`);
     if (claim === null) continue;
@@ -83,6 +85,7 @@ async function claimPort() {
     }
     claim.close();
   }
+  throw new Error(`no free port for an inspector server in ${PORT_ATTEMPTS} tries between ${low} and ${high}`);
 }
 
 /// Launches the program (zevrin unless `program` names another); resolves once its page answers through the inspector.
@@ -129,7 +132,7 @@ export async function launch(display, {
   const ownTemporary = ownFolder("tmp", !("TMPDIR" in env));
   const ownRuntime = ownFolder("runtime", user && !("XDG_RUNTIME_DIR" in env));
   const launchId = randomUUID();
-  const environment = {
+  const environment = withoutUnset({
     ...process.env,
     ...(user ? {USER: user.name, LOGNAME: user.name, ...XDG_BASE_FOLDERS_UNSET} : {}),
     ...(ownHome ? {HOME: ownHome} : {}),
@@ -141,9 +144,7 @@ export async function launch(display, {
     ...(inspect ? {WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`} : {}),
     ...(bus ? {DBUS_SESSION_BUS_ADDRESS: bus.address} : {}),
     ...env,
-  };
-  for (const [name, value] of Object.entries(environment))
-    if (value === null || value === undefined) delete environment[name];
+  });
   for (const name of ["HOME", "TMPDIR", "XDG_RUNTIME_DIR"])
     if (environment[name]?.startsWith(`${tmpdir()}/`)) giveTo(user, environment[name]);
   const home = environment.HOME;
@@ -196,7 +197,7 @@ export class RunningApp {
   }
 
   /// Connects to the run's page and waits for its load, within one `timeout` for all of it.
-  async connect({timeout = CONNECT_TIMEOUT_MS} = {}) {
+  async connect({timeout = CONNECT_MS} = {}) {
     const ended = () => this.child.exitCode !== null || this.child.signalCode !== null;
     try {
       await this.inspector.connect(Date.now() + timeout, ended);
@@ -240,7 +241,7 @@ export class RunningApp {
     const windows = await waitFor(async () => {
       const found = await visibleWindowsOf(this.display, this.child.pid);
       return found.length > 0 && found;
-    }, {what: "the program's window", interval: 100, timeout: CONNECT_TIMEOUT_MS});
+    }, {what: "the program's window", interval: 100, timeout: CONNECT_MS});
     this.windowId = windows[0];
     return this.windowId;
   }
@@ -306,7 +307,7 @@ export class RunningApp {
     await askToClose(this.display, await this.window());
   }
 
-  async exit({timeout = 15000} = {}) {
+  async exit({timeout = EXIT_MS} = {}) {
     const result = await within(this.exited, timeout, () => null);
     if (!result) {
       this.kill();

@@ -11,10 +11,10 @@ const source = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe
 const PIECE = 50 * 1024;
 
 // Every level of the WCAG 2.0, 2.1 and 2.2 rules (axe's tags for them).
-export const WCAG_LEVELS = ["wcag2a", "wcag2aa", "wcag2aaa", "wcag21a", "wcag21aa", "wcag22aa"];
+const WCAG_LEVELS = ["wcag2a", "wcag2aa", "wcag2aaa", "wcag21a", "wcag21aa", "wcag22aa"];
 
 /// Loads axe into the page once; a page loaded afresh needs it again.
-export async function installAxe(app) {
+async function installAxe(app) {
   if (await app.evaluate(`typeof axe === "object"`)) return;
   await app.evaluate(`window.__axeSource = []`);
   for (let at = 0; at < source.length; at += PIECE)

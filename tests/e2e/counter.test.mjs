@@ -12,8 +12,9 @@ import {after, before, beforeEach, describe, it} from "node:test";
 import {numberInputValue} from "../page/support.mjs";
 
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, SETTLE, showing} from "./counter_driver.mjs";
+import {driverFor, EMPTY_PANEL, FULL_PANEL, INSTALL_RECORDER, installRecorder, NOTES, showing} from "./counter_driver.mjs";
 import {startDisplay} from "./desktop_servers.mjs";
+import {SETTLE_MS} from "./limits.mjs";
 import {sharedRun} from "./test_hooks.mjs";
 import {waitFor} from "./wait.mjs";
 
@@ -116,7 +117,7 @@ describe("counter page in the real window", () => {
       await app.evaluate(`__inputs.length = 0`);
       await app.key(key);
       const [input] = await waitFor(() => app.evaluate(`__inputs.length === 1 && __inputs`), {
-        timeout: SETTLE,
+        timeout: SETTLE_MS,
         what: `the input event of ${key}`,
       });
       const expected = showing(rows, total);
@@ -261,7 +262,7 @@ describe("counter page in the real window", () => {
           () => app.evaluate(
               `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`,
               ),
-          {timeout: SETTLE, what: `label of ${note}: field focused with ${text} selected`},
+          {timeout: SETTLE_MS, what: `label of ${note}: field focused with ${text} selected`},
       );
     }
     await setCounts(["0", "0", "0", "0", "0", "0"]);
@@ -274,7 +275,7 @@ describe("counter page in the real window", () => {
       await app.key("Tab");
       await waitFor(
           async () => (await app.evaluate(`document.activeElement.id`)) !== (visited.at(-1) ?? "input_5000"), {
-            timeout: SETTLE,
+            timeout: SETTLE_MS,
             what: "focus to move on Tab",
           });
       visited.push(await app.evaluate(`document.activeElement.id`));
@@ -287,7 +288,7 @@ describe("counter page in the real window", () => {
     for (let step = 0; step < 5; step++) {
       await app.key("shift+Tab");
       await waitFor(async () => (await app.evaluate(`document.activeElement.id`)) !== (back.at(-1) ?? "input_20"), {
-        timeout: SETTLE,
+        timeout: SETTLE_MS,
         what: "focus to move on Shift+Tab",
       });
       back.push(await app.evaluate(`document.activeElement.id`));

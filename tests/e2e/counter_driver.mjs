@@ -4,12 +4,11 @@
 
 import assert from "node:assert/strict";
 
+import {SETTLE_MS} from "./limits.mjs";
 import {waitFor} from "./wait.mjs";
 
 export const NOTES = [5000, 1000, 500, 100, 50, 20];
 export const ZEROS = NOTES.map(() => "0");
-// How long a wait for the page may take on a loaded machine.
-export const SETTLE = 30000;
 export const PROMPT = "Enter number of notes you have for each denomination.";
 export const EMPTY_PANEL = "result rounded-3 text-white empty";
 export const FULL_PANEL = "result rounded-3 text-white";
@@ -134,7 +133,7 @@ export function driverFor(run) {
             last = pick(await snapshot(), expected);
             return JSON.stringify(last) === JSON.stringify(expected);
           },
-          {timeout: SETTLE, what},
+          {timeout: SETTLE_MS, what},
       );
     } catch {
       assert.deepEqual(last, expected, what);
@@ -154,7 +153,7 @@ export function driverFor(run) {
         () => run.app.evaluate(
             `document.activeElement.id === "input_${note}" && String(getSelection()) === input_${note}.value`,
             ),
-        {timeout: SETTLE, what: `input_${note} focused with its text selected`},
+        {timeout: SETTLE_MS, what: `input_${note} focused with its text selected`},
     );
   }
 
@@ -171,7 +170,7 @@ export function driverFor(run) {
           const inputs = await run.app.evaluate(`__inputs`);
           return inputs.length >= count && inputs;
         },
-        {timeout: SETTLE, what: `${count} input events from ${keys.join(" ")}`},
+        {timeout: SETTLE_MS, what: `${count} input events from ${keys.join(" ")}`},
     );
   }
 
@@ -204,14 +203,14 @@ export function driverFor(run) {
     await run.app.clickAt({x: Math.round(rect.x + x), y: Math.round(rect.y + rect.height / 2)});
     await waitFor(
         () => run.app.evaluate(`__clicks > ${clicks}`),
-        {timeout: SETTLE, what: `the click at the ${place} of input_${note}`});
+        {timeout: SETTLE_MS, what: `the click at the ${place} of input_${note}`});
   }
 
   // Waits until the field has focus with its whole text `text` selected.
   const selected = (note, text, what) => waitFor(
       () => run.app.evaluate(
           `document.activeElement.id === "input_${note}" && String(getSelection()) === ${JSON.stringify(text)}`),
-      {timeout: SETTLE, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected`},
+      {timeout: SETTLE_MS, what: what ?? `input_${note} focused with ${JSON.stringify(text)} selected`},
   );
 
   // The start as the user meets it: the new window active, as a desktop makes
@@ -232,7 +231,7 @@ export function driverFor(run) {
     const released = await run.app.evaluate(`__keyups`);
     await run.app.key("shift");
     await waitFor(
-        () => run.app.evaluate(`__keyups > ${released}`), {timeout: SETTLE, what: "the page to take every key"});
+        () => run.app.evaluate(`__keyups > ${released}`), {timeout: SETTLE_MS, what: "the page to take every key"});
     await run.app.evaluate(
         `new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)))`, {awaitPromise: true});
   }
@@ -241,7 +240,7 @@ export function driverFor(run) {
   // a field since the last call, whether the page then took it or not.
   const offered = (type) => waitFor(
       async () => (await run.app.evaluate(`__offered.splice(0)`)).some((offer) => offer.type === type),
-      {timeout: SETTLE, what: `an ${type} offered to the page`});
+      {timeout: SETTLE_MS, what: `an ${type} offered to the page`});
 
   // The screen point in the middle of the text that `selector`'s element holds
   // (a total is drawn at the right of its panel, a label's text at its right).
@@ -274,12 +273,12 @@ export function driverFor(run) {
               Math.abs(press.y - ${point.y}) <= ${DOUBLE_CLICK.distance});
           return here.length === 0 || performance.now() - here.at(-1).at > 2 * ${DOUBLE_CLICK.time};
         })()`),
-        {timeout: SETTLE, what: "a new burst to be possible here"});
+        {timeout: SETTLE_MS, what: "a new burst to be possible here"});
     await run.app.focus();
     await run.app.moveTo(point);
     await run.app.xdotool("click", "--repeat", String(count), "--delay", "80", "1");
     await waitFor(
-        () => run.app.evaluate(`__clicks >= ${clicks + count}`), {timeout: SETTLE, what: `${count} clicks handled`});
+        () => run.app.evaluate(`__clicks >= ${clicks + count}`), {timeout: SETTLE_MS, what: `${count} clicks handled`});
     const counted = (await run.app.evaluate(`__presses.slice(${pressed})`)).map((press) => press.count);
     assert.deepEqual(counted, Array.from({length: count}, (_, index) => index + 1), `${count} clicks as one burst`);
   }

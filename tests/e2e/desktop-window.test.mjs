@@ -12,9 +12,9 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {findAll, startSessionBus} from "./accessibility.mjs";
+import {accessibleTree, findAll} from "./accessibility.mjs";
 import {launch} from "./app.mjs";
-import {startDisplay} from "./desktop_servers.mjs";
+import {startDisplay, startSessionBus} from "./desktop_servers.mjs";
 import {filesUnder, MARK, nothingLeftOf, processesOfRun} from "./runs.mjs";
 import {waitFor} from "./wait.mjs";
 
@@ -35,7 +35,7 @@ describe("right-click menus", () => {
 
   /// The names of the popup menu's entries that show now (items and submenus).
   const showingMenu = async () => {
-    const [tree] = await bus.accessibleTree(app.child.pid);
+    const [tree] = await accessibleTree(bus.address, app.child.pid);
     const entries = findAll(
         tree ?? {},
         (node) => ["menu item", "menu"].includes(node.role) && node.name !== "" && node.states.includes("showing"));
@@ -69,8 +69,9 @@ describe("right-click menus", () => {
     await app.focus();
     // Its registration on the accessibility bus: as long a wait as for the
     // start, which a loaded machine needs.
-    await waitFor(async () => (await bus.accessibleTree(app.child.pid)).length === 1,
-                  {what: "the accessible app", interval: 200, timeout: 60000});
+    await waitFor(
+        async () => (await accessibleTree(bus.address, app.child.pid)).length === 1,
+        {what: "the accessible app", interval: 200, timeout: 60000});
   });
   after(() => {
     app?.kill();

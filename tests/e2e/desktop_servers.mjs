@@ -1,15 +1,21 @@
 // The servers of a desktop that a test file starts for itself: an X server
-// (Xvfb), a window manager (openbox), an XSETTINGS manager (xsettingsd) and a
-// Wayland compositor (weston). Each resolves once it serves, and ends with
-// `stop()`.
+// (Xvfb), a D-Bus session bus, a window manager (openbox), an XSETTINGS
+// manager (xsettingsd) and a Wayland compositor (weston). Each resolves once it
+// serves, within SERVER_START_MS, and ends with `stop()`.
 
 import {spawn} from "node:child_process";
 import {existsSync, mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
+import {SERVER_START_MS} from "./limits.mjs";
 import {run} from "./run_tool.mjs";
+import {giveTo} from "./user.mjs";
 import {waitFor} from "./wait.mjs";
+
+/// `env` without the variables it sets to null: the harness's one way of
+/// leaving a variable out of a process's environment.
+export const withoutUnset = (env) => Object.fromEntries(Object.entries(env).filter(([, value]) => value !== null));
 
 /// One Xvfb server for a test file, on a display number the server picks
 /// itself, so that test files and benchmarks running side by side never meet.
@@ -27,6 +33,8 @@ export async function startDisplay({screen = "1280x1024"} = {}) {
       if (text.includes("\n")) resolve(text.trim());
     });
     server.once("exit", (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    setTimeout(() => reject(new Error(`Xvfb gave no display within ${SERVER_START_MS / 1000} s`)), SERVER_START_MS)
+        .unref();
   });
   const display = `:${number}`;
   return {
@@ -34,6 +42,73 @@ export async function startDisplay({screen = "1280x1024"} = {}) {
     async stop() {
       server.kill("SIGTERM");
       await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once("exit", resolve)));
+    },
+  };
+}
+
+// A session bus that starts no service on demand.
+const PLAIN_BUS = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+/// A D-Bus session bus of our own: a program launched with `env` set to
+/// { NO_AT_BRIDGE: "0", DBUS_SESSION_BUS_ADDRESS: address } publishes its
+/// accessibility tree there, where accessibility.mjs's accessibleTree reads it. The services the
+/// bus starts on demand (the accessibility bus among them) inherit `env`, but
+/// for the X display and the runtime folder.
+/// With `services` false it starts none: no accessibility bus, whose launcher
+/// would leave its address on the X display's root window once it ends.
+/// Given `user` (user.mjs), the bus is that user's, as a session's bus is its
+/// user's: the bus lets no other user in.
+export async function startSessionBus({env = process.env, services = true, user = null} = {}) {
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-bus-"));
+  const config = services ? ["--session"] : ["--config-file", join(folder, "bus.conf")];
+  if (!services) writeFileSync(join(folder, "bus.conf"), PLAIN_BUS);
+  giveTo(user, folder);
+  // The accessibility bus's launcher puts its address on the root window of
+  // its DISPLAY, where a program on that display looks before it asks the
+  // session bus: a display inherited from the caller (one since gone, whose
+  // number the X server of a test beside this one may get next) would hand
+  // that test's program this bus. Without one, a program finds it through
+  // this session bus alone. The launcher makes its socket in the runtime
+  // folder: one of its own, or sessions side by side would take each other's
+  // socket, or the socket of the caller's own desktop.
+  const daemonEnv = {...env, XDG_RUNTIME_DIR: folder};
+  delete daemonEnv.DISPLAY;
+  const daemon = spawn("dbus-daemon", [...config, "--nofork", "--print-address=1"], {
+    env: daemonEnv,
+    stdio: ["ignore", "pipe", "ignore"],
+    ...(user?.switches ? {uid: user.uid, gid: user.gid} : {}),
+  });
+  const ended = new Promise((resolve) => daemon.once("exit", resolve));
+  ended.then(() => rmSync(folder, {recursive: true, force: true}));
+  let printed = "";
+  const address = await new Promise((resolve, reject) => {
+    daemon.once("exit", () => reject(new Error("dbus-daemon ended")));
+    setTimeout(
+        () => reject(new Error(`dbus-daemon gave no address within ${SERVER_START_MS / 1000} s`)), SERVER_START_MS)
+        .unref();
+    daemon.stdout.on("data", (chunk) => {
+      printed += chunk;
+      if (printed.includes("\n")) resolve(printed.trim());
+    });
+  });
+  return {
+    address,
+    /// Ends the bus; resolves once it has ended.
+    stop() {
+      if (daemon.exitCode === null && daemon.signalCode === null) daemon.kill("SIGTERM");
+      return ended;
     },
   };
 }
@@ -52,7 +127,7 @@ export async function startWindowManager(display) {
         if (manager.exitCode !== null) throw new Error("openbox ended at start-up");
         return (await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {env})).stdout.includes("window id");
       },
-      {what: "the window manager"},
+      {what: "the window manager", timeout: SERVER_START_MS},
   );
   return {
     /// The root window's _NET_ACTIVE_WINDOW, as a decimal window id like xdotool's ("0" for none).
@@ -76,7 +151,7 @@ export async function startWindowManager(display) {
 /// button may be to make a double click (Net/DoubleClickTime and
 /// Net/DoubleClickDistance). `setScale` and `setTheme` rewrite its file and have
 /// it read again.
-export async function startTextScale(display, scale = 1, {theme = null, doubleClick = null} = {}) {
+export async function startXSettings(display, scale = 1, {theme = null, doubleClick = null} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-xsettings-"));
   const file = join(folder, "xsettingsd.conf");
   const settings = {scale, theme};
@@ -98,7 +173,7 @@ export async function startTextScale(display, scale = 1, {theme = null, doubleCl
         if (daemon.exitCode !== null) throw new Error(`xsettingsd ended at start-up: ${said}`);
         return said.includes("Took ownership of selection");
       },
-      {what: "the XSETTINGS manager"},
+      {what: "the XSETTINGS manager", timeout: SERVER_START_MS},
   );
   return {
     setScale(value) {
@@ -129,7 +204,7 @@ export async function startCompositor() {
       "weston",
       ["--backend=headless-backend.so", `--socket=${socket}`, "--no-config", "--idle-time=0"],
       {
-        env: {...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: undefined, DISPLAY: undefined},
+        env: withoutUnset({...process.env, XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: null, DISPLAY: null}),
         stdio: "ignore"
       },
   );
@@ -141,10 +216,10 @@ export async function startCompositor() {
         if (server.exitCode !== null || server.signalCode !== null) throw new Error("weston ended at start-up");
         return existsSync(join(runtime, socket));
       },
-      {what: "the Wayland socket"},
+      {what: "the Wayland socket", timeout: SERVER_START_MS},
   );
   return {
-    env: {XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: undefined},
+    env: {XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: socket, GDK_BACKEND: "wayland", DISPLAY: null},
     async stop() {
       if (server.exitCode === null && server.signalCode === null) server.kill("SIGTERM");
       await ended;

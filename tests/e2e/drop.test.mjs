@@ -14,8 +14,9 @@ import {join} from "node:path";
 import {after, before, beforeEach, describe, it} from "node:test";
 
 import {launch} from "./app.mjs";
-import {driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
+import {driverFor, installRecorder} from "./counter_driver.mjs";
 import {drag, startDragSource} from "./drag.mjs";
+import {SETTLE_MS} from "./limits.mjs";
 import {sourceDir} from "./paths.mjs";
 import {sharedRun} from "./test_hooks.mjs";
 import {waitFor} from "./wait.mjs";
@@ -46,7 +47,7 @@ describe("drops onto the window", () => {
   // Waits with the button down until the page has seen the drag over `selector`.
   const over = (selector) => () => waitFor(
       () => app.evaluate(`!!__dragOver && document.querySelector(${JSON.stringify(selector)}).contains(__dragOver)`),
-      {timeout: SETTLE, what: `the drag over ${selector}`});
+      {timeout: SETTLE_MS, what: `the drag over ${selector}`});
 
   // Drags `offers` from a source window beside the program onto `selector`;
   // resolves once the drag is over for the source.
@@ -141,7 +142,8 @@ describe("drops onto the window", () => {
       await other.evaluate(`window.__dragged = false; addEventListener("dragend", () => (__dragged = true)); true`);
       const logo = await other.centerOf("header img");
       await drag(other, logo, await app.centerOf("#app > .result"), {beforeRelease: over("#app > .result")});
-      await waitFor(() => other.evaluate(`__dragged`), {timeout: SETTLE, what: "the drag to end in the other window"});
+      await waitFor(
+          () => other.evaluate(`__dragged`), {timeout: SETTLE_MS, what: "the drag to end in the other window"});
       await stillTheCounter(COUNTS);
     } finally {
       other.kill();

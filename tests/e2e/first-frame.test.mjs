@@ -24,7 +24,7 @@ import {spawn} from "node:child_process";
 import {after, before, describe, it} from "node:test";
 
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {startDisplay, startTextScale} from "./desktop_servers.mjs";
+import {startDisplay, startXSettings} from "./desktop_servers.mjs";
 import {screenshot, showsPage} from "./screenshot.mjs";
 import {waitFor} from "./wait.mjs";
 import {visibleWindowsOf} from "./x11.mjs";
@@ -135,7 +135,7 @@ describe("the window at start with its page zoomed down to fit the screen", () =
   let display, settings;
   before(async () => {
     display = await startDisplay({screen: "1366x768"});
-    settings = await startTextScale(display.display, 1.5);
+    settings = await startXSettings(display.display, 1.5);
   });
   after(async () => {
     await settings?.stop();

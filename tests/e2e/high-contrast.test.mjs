@@ -15,7 +15,7 @@ import {after, before, describe, test} from "node:test";
 import {launch, quitWithCtrlQ} from "./app.mjs";
 import {axeViolations} from "./axe.mjs";
 import {driverFor, installRecorder} from "./counter_driver.mjs";
-import {startDisplay, startTextScale} from "./desktop_servers.mjs";
+import {startDisplay, startXSettings} from "./desktop_servers.mjs";
 import {screenshot} from "./screenshot.mjs";
 import {waitFor} from "./wait.mjs";
 
@@ -295,7 +295,7 @@ describe("under the desktop's High Contrast", () => {
   }
 
   async function start(theme) {
-    settings = await startTextScale(display.display, 1, {theme});
+    settings = await startXSettings(display.display, 1, {theme});
     run.app = app = await launch(display.display);
     await installRecorder(app);
   }

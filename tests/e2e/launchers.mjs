@@ -7,6 +7,7 @@ import {tmpdir} from "node:os";
 import {dirname, join} from "node:path";
 import {fileURLToPath} from "node:url";
 
+import {processesWhere} from "./runs.mjs";
 import {waitFor} from "./wait.mjs";
 
 const FAKE_LAUNCHER = join(dirname(fileURLToPath(import.meta.url)), "tools", "fake_launcher.sh");
@@ -41,16 +42,8 @@ export function fakeLaunchers(names = ["xdg-open"]) {
     /// Resolves once no launcher of this folder runs: every run started so far has
     /// been recorded.
     async idle() {
-      const inFolder = (pid) => {
-        try {
-          return readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").some((arg) => arg.startsWith(`${folder}/`));
-        } catch {
-          return false;  // ended meanwhile
-        }
-      };
-      await waitFor(
-          () => !readdirSync("/proc").some((name) => /^\d+$/.test(name) && inFolder(name)),
-          {what: "the launchers to end"});
+      const inFolder = (proc) => proc.cmdline().some((arg) => arg.startsWith(`${folder}/`));
+      await waitFor(() => processesWhere(inFolder).length === 0, {what: "the launchers to end"});
     },
     remove() {
       rmSync(folder, {recursive: true, force: true});

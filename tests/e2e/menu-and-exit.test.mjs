@@ -168,7 +168,7 @@ describe("a failed start", () => {
   after(async () => display?.stop());
 
   const noDisplay = [
-    ["DISPLAY unset", {DISPLAY: undefined}],
+    ["DISPLAY unset", {DISPLAY: null}],
     ["DISPLAY empty", {DISPLAY: ""}],
     ["DISPLAY naming a server that does not exist", {DISPLAY: ":4242"}],
   ];
@@ -176,7 +176,7 @@ describe("a failed start", () => {
     test(`without a usable display (${what}): one diagnostic line, then abort`, {timeout: 60000}, async () => {
       const runId = randomUUID();
       const app = await launch(display.display, {
-        env: {WAYLAND_DISPLAY: undefined, GDK_BACKEND: undefined, [MARK]: runId, ...env},
+        env: {WAYLAND_DISPLAY: null, GDK_BACKEND: null, [MARK]: runId, ...env},
         inspect: false,
       });
       // Nothing of the run outlives it, not even for a moment: the sandbox's

@@ -11,21 +11,24 @@
 // interrupts is cut off here as it would be aloud.
 
 import {spawn} from "node:child_process";
-import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 
-import {startSessionBus} from "./accessibility.mjs";
+import {accessibleTree} from "./accessibility.mjs";
 import {launch} from "./app.mjs";
-import {startDisplay} from "./desktop_servers.mjs";
+import {startDisplay, startSessionBus, startWindowManager} from "./desktop_servers.mjs";
+import {EXIT_MS, OTHER_ORCA_MS, SERVER_START_MS, SPEECH_MS} from "./limits.mjs";
 import {run} from "./run_tool.mjs";
-import {MARK, processesOfRun} from "./runs.mjs";
-import {waitFor, within} from "./wait.mjs";
+import {endOrKill, MARK, processesOfRun, processesWhere} from "./runs.mjs";
+import {sleep, waitFor, within} from "./wait.mjs";
 
-// How long one part of the session may take to start on a loaded machine.
-const STARTUP = 60000;
-// How long a test waits for one utterance by default.
-export const SPEECH_TIMEOUT = 30000;
+// How many times Orca is started when another Orca took the user's one place
+// between the check and the start. Two sessions that start at once each see
+// the other and both end: each waits a random while before its next try, so
+// that one of them comes first.
+const ORCA_ATTEMPTS = 20;
+const ORCA_RETRY_MS = 2000;
 
 // Runs the installed Orca (/usr/bin/orca) unchanged, except that its debug file
 // is flushed after every line: Orca opens it block-buffered, so its last
@@ -77,20 +80,8 @@ const OTHER_ORCA_TEXT = "Another screen reader process is already running";
 
 /// The process ids of the running Orcas of this user: Orca 43 allows one per
 /// user and finds it by its process name, as this does.
-export function runningOrcas() {
-  const uid = String(process.getuid());
-  return readdirSync("/proc")
-      .filter((name) => /^\d+$/.test(name))
-      .filter((pid) => {
-        try {
-          if (readFileSync(`/proc/${pid}/comm`, "latin1") !== "orca\n") return false;
-          return readFileSync(`/proc/${pid}/status`, "latin1").match(/^Uid:\s+(\d+)/m)?.[1] === uid;
-        } catch {
-          return false;  // ended meanwhile
-        }
-      })
-      .map(Number);
-}
+const runningOrcas = () =>
+    processesWhere((proc) => proc.comm() === "orca" && proc.uid() === process.getuid()).map(({pid}) => pid);
 
 // "21:01:14.888939 - SPEECH OUTPUT: 'text'{...}" or "... 'text' voice=NAME{...}":
 // Orca's local time of day and the text. Key echo ends its text with a space.
@@ -128,7 +119,7 @@ function start(program, args, env, {stdout = "ignore"} = {}) {
   child.stderr.on("data", (chunk) => (child.output += chunk));
   child.ended = new Promise((resolve) => child.once("exit", resolve));
   child.running = () => child.exitCode === null && child.signalCode === null;
-  child.end = async (timeout = 15000) => {
+  child.end = async (timeout = EXIT_MS) => {
     if (!child.running()) return;
     child.kill("SIGTERM");
     if (await within(child.ended.then(() => false), timeout, () => true)) {
@@ -146,14 +137,14 @@ async function readyWhen(child, isReady, what) {
         if (!child.running()) throw new Error(`${what}: the process ended: ${child.output}`);
         return isReady();
       },
-      {timeout: STARTUP, interval: 100, what},
+      {timeout: SERVER_START_MS, interval: 100, what},
   );
 }
 
 /// Starts Orca once no other Orca of this user runs; resolves once it has
 /// spoken its first words.
 async function startOrca({env, paths, speech, otherOrcaTimeout}) {
-  for (;;) {
+  for (let attempt = 1;; attempt++) {
     try {
       await waitFor(() => runningOrcas().length === 0, {timeout: otherOrcaTimeout, interval: 500});
     } catch {
@@ -170,11 +161,14 @@ async function startOrca({env, paths, speech, otherOrcaTimeout}) {
           if (!orca.running()) return "ended";
           return false;
         },
-        {timeout: STARTUP, what: "Orca's first words"},
+        {timeout: SERVER_START_MS, what: "Orca's first words"},
     );
     if (ready === "ready") return orca;
     // Another Orca started between the check and this one.
     if (!orca.output.includes(OTHER_ORCA_TEXT)) throw new Error(`Orca ended at start-up: ${orca.output}`);
+    if (attempt === ORCA_ATTEMPTS)
+      throw new Error(`another Orca of this user started before this one ${ORCA_ATTEMPTS} times in a row`);
+    await sleep(Math.random() * ORCA_RETRY_MS);
   }
 }
 
@@ -269,13 +263,7 @@ async function endSession(parts, id, paths) {
   parts.length = 0;
   // What the started processes started in turn (the accessibility bus and
   // its registry, the output module) ends with them.
-  try {
-    await waitFor(() => processesOfRun(id).length === 0, {timeout: 15000, what: "the session's processes to end"});
-  } catch {
-    const left = processesOfRun(id);
-    for (const {pid} of left) process.kill(pid, "SIGKILL");
-    errors.push(new Error(`the session left ${left.map(({pid, program}) => `${program} (${pid})`).join(", ")}`));
-  }
+  await endOrKill(() => processesOfRun(id), "the session's processes to end").catch((error) => errors.push(error));
   // Kept on request, to read what Orca received and when (its AT-SPI events).
   const keep = process.env.ZEVRIN_ORCA_DEBUG_DIR;
   if (keep && existsSync(paths.debugFile)) {
@@ -303,15 +291,6 @@ async function startAccessibilityBus(env, parts) {
   await readyWhen(
       atSpi, async () => (await run("dbus-send", nameHasOwner, {env})).stdout.includes("boolean true"),
       "the accessibility bus");
-}
-
-async function startSessionWindowManager(env, parts) {
-  const windowManager = start("openbox", [], env);
-  parts.push(windowManager);
-  await readyWhen(
-      windowManager,
-      async () => (await run("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {env})).stdout.includes("window id"),
-      "the window manager");
 }
 
 async function startSpeechDispatcher(env, paths, parts) {
@@ -347,7 +326,7 @@ function sessionHandle({display, bus, env, speech, orca, paths, stop}) {
     mark: () => speech.spoken().length,
     /// Resolves with the first utterance from index `after` on for which
     /// `expected` holds (a text, a RegExp or a function of the text).
-    async waitForSpeech(expected, {after = 0, what = `Orca to speak ${expected}`, timeout = SPEECH_TIMEOUT} = {}) {
+    async waitForSpeech(expected, {after = 0, what = `Orca to speak ${expected}`, timeout = SPEECH_MS} = {}) {
       const matches = typeof expected === "function" ? expected :
           expected instanceof RegExp                 ? (text) => expected.test(text) :
                                                        (text) => text === expected;
@@ -359,7 +338,7 @@ function sessionHandle({display, bus, env, speech, orca, paths, stop}) {
     },
     /// The accessible applications of process `pid` as the session's
     /// accessibility bus has them (see accessibility.mjs).
-    accessibleTree: (pid, options) => bus.accessibleTree(pid, options),
+    accessibleTree: (pid, options) => accessibleTree(bus.address, pid, options),
     /// Holds Orca still, as a busy machine keeps it behind: what the program
     /// tells it meanwhile waits, and Orca takes it up, reading the objects as
     /// they are by then, once the returned function lets it go on.
@@ -379,7 +358,7 @@ function sessionHandle({display, bus, env, speech, orca, paths, stop}) {
 /// Orca of this user (another test's) to end before failing: a speech test
 /// file holds Orca for about two minutes, and on a shared machine several may
 /// be waiting for it.
-export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {}) {
+export async function startScreenReaderSession({otherOrcaTimeout = OTHER_ORCA_MS} = {}) {
   const paths = makeSessionFolder();
   const id = `orca-session-${process.pid}-${Date.now()}`;
   const env = sessionEnvironment(paths, id);
@@ -396,7 +375,8 @@ export async function startScreenReaderSession({otherOrcaTimeout = 600000} = {})
     env.DBUS_SESSION_BUS_ADDRESS = bus.address;
 
     await startAccessibilityBus(env, parts);
-    await startSessionWindowManager(env, parts);
+    const windowManager = await startWindowManager(display.display);
+    parts.push({end: () => windowManager.stop()});
     await startSpeechDispatcher(env, paths, parts);
     const orca = await startOrca({env, paths, speech, otherOrcaTimeout});
     // A held Orca is let go before it is ended, or it could not end.

@@ -10,8 +10,9 @@
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {DOUBLE_CLICK, driverFor, installRecorder, SETTLE} from "./counter_driver.mjs";
+import {DOUBLE_CLICK, driverFor, installRecorder} from "./counter_driver.mjs";
 import {fakeLaunchers} from "./launchers.mjs";
+import {SETTLE_MS} from "./limits.mjs";
 import {selectionText} from "./selection_owner.mjs";
 import {sharedRun} from "./test_hooks.mjs";
 import {waitFor} from "./wait.mjs";
@@ -50,7 +51,7 @@ describe("the counter under the mouse", () => {
     await clickBurst(point, 1);
     await waitFor(
         async () => (await app.evaluate(`document.activeElement.nodeName`)) !== "INPUT",
-        {timeout: SETTLE, what: `the focus out of the fields after a click on ${selector ?? "the header bar"}`});
+        {timeout: SETTLE_MS, what: `the focus out of the fields after a click on ${selector ?? "the header bar"}`});
   }
 
   for (const place of ["header strong", "footer strong", "#app > .input-group:nth-child(1) > .bg"]) {
@@ -89,7 +90,7 @@ describe("the counter under the mouse", () => {
       await app.moveTo(end);
       const clicks = await app.evaluate(`__clicks`);
       await app.xdotool("mouseup", "1");
-      await waitFor(() => app.evaluate(`__clicks > ${clicks}`), {timeout: SETTLE, what: "the drag's release"});
+      await waitFor(() => app.evaluate(`__clicks > ${clicks}`), {timeout: SETTLE_MS, what: "the drag's release"});
       assert.equal(await selection(app), "");
     });
   }
@@ -113,11 +114,11 @@ describe("the counter under the mouse", () => {
 
   it("a double-click selects the whole total, and Ctrl+C puts it on the clipboard", async () => {
     await clickBurst(await textCenterOf("#app > .result h1"), 2);
-    await waitFor(async () => (await selection(app)) === "රු67,000", {timeout: SETTLE, what: "the total selected"});
+    await waitFor(async () => (await selection(app)) === "රු67,000", {timeout: SETTLE_MS, what: "the total selected"});
     await app.key("ctrl+c");
     await waitFor(
         async () => (await selectionText(display, "clipboard")) === "රු67,000",
-        {timeout: SETTLE, what: "the total on the clipboard"});
+        {timeout: SETTLE_MS, what: "the total on the clipboard"});
   });
 
   it("shows an arrow over the labels, line values, buttons, header and footer, an I-beam over fields and the total",
@@ -155,14 +156,14 @@ describe("the counter under the mouse", () => {
       const before = await opened(other);
       await clickBurst(await textCenterOf(link(url)), count);
       await clickBurst(await textCenterOf(link(other)), 1);
-      await waitFor(async () => (await opened(other)) > before, {timeout: SETTLE, what: `${other} opened`});
+      await waitFor(async () => (await opened(other)) > before, {timeout: SETTLE_MS, what: `${other} opened`});
     }
     // A second or more after a link last opened, a click opens it again: waits
     // until a second has passed on the page's clock since the last click, which
     // opened the other link after this one.
     const aSecondOn = () => waitFor(
         () => app.evaluate(`performance.now() - __lastClickAt >= 1000`),
-        {timeout: SETTLE, what: "a second since the links last opened"});
+        {timeout: SETTLE_MS, what: "a second since the links last opened"});
 
     // A double click is one burst in the engine's clicks (its second click
     // counts 2), and once a second has gone by the link opens again; the other
@@ -174,7 +175,7 @@ describe("the counter under the mouse", () => {
 
       await aSecondOn();
       await clickBurst(await textCenterOf(link(site)), 1);
-      await waitFor(async () => (await opened(site)) === first + 2, {timeout: SETTLE, what: "a single click"});
+      await waitFor(async () => (await opened(site)) === first + 2, {timeout: SETTLE_MS, what: "a single click"});
       assert.deepEqual(await app.evaluate(`location.href`), "app://localhost/index.html");
     });
   });

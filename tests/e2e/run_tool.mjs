@@ -7,12 +7,12 @@
 import {execFile} from "node:child_process";
 import {promisify} from "node:util";
 
+import {TOOL_MS} from "./limits.mjs";
+
 const execFileAsync = promisify(execFile);
 
-export const TOOL_TIMEOUT_MS = 30000;
-
 export async function run(program, args = [], options = {}) {
-  const timeout = options.timeout ?? TOOL_TIMEOUT_MS;
+  const timeout = options.timeout ?? TOOL_MS;
   try {
     return await execFileAsync(program, args, {...options, timeout, killSignal: "SIGKILL"});
   } catch (error) {

@@ -5,6 +5,7 @@
 import {readdirSync, readFileSync, rmSync} from "node:fs";
 import {basename, join, relative} from "node:path";
 
+import {RUN_END_MS} from "./limits.mjs";
 import {waitFor} from "./wait.mjs";
 
 /// An environment variable a test can give one run; the engine's helper
@@ -21,17 +22,50 @@ export function processesOfRun(value) {
 }
 
 /// The live processes whose environment holds `entry` ("NAME=value").
-function processesWith(entry) {
+const processesWith = (entry) => processesWhere((proc) => proc.environ().includes(entry));
+
+/// The live processes for which `test(proc)` holds: [{ pid, program, args }].
+/// `proc` reads what /proc has of one process as it is asked for: `environ()`
+/// and `cmdline()` (lists of texts), `comm()` (its name) and `uid()`. The one
+/// scan of /proc in the harness.
+export function processesWhere(test) {
   return readdirSync("/proc").filter((name) => /^\d+$/.test(name)).flatMap((pid) => {
+    const read = (file) => readFileSync(`/proc/${pid}/${file}`, "latin1");
+    const proc = {
+      environ: () => read("environ").split("\0"),
+      cmdline: () => read("cmdline").split("\0").slice(0, -1),
+      comm: () => read("comm").trimEnd(),
+      uid: () => Number(/^Uid:\s+(\d+)/m.exec(read("status"))[1]),
+    };
     try {
-      if (!readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").includes(entry)) return [];
+      if (!test(proc)) return [];
       // An ended process not yet waited for has an empty command line: its program is "".
-      const [program = "", ...args] = readFileSync(`/proc/${pid}/cmdline`, "latin1").split("\0").slice(0, -1);
+      const [program = "", ...args] = proc.cmdline();
       return [{pid: +pid, program, args}];
     } catch {
       return [];  // ended meanwhile
     }
   });
+}
+
+/// Resolves once `find()` (processesWhere's answer) finds nothing. Those still
+/// there after RUN_END_MS are killed, and the call fails naming them: the
+/// test file still ends.
+export async function endOrKill(find, what) {
+  try {
+    await waitFor(() => find().length === 0, {what, timeout: RUN_END_MS});
+  } catch (error) {
+    const left = find();
+    for (const {pid} of left) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // ended meanwhile
+      }
+    }
+    error.message += `: ${left.map(({pid, program}) => `${basename(program) || "?"} (${pid})`).join(", ")} still ran`;
+    throw error;
+  }
 }
 
 export async function nothingLeftOf(value) {
@@ -106,25 +140,5 @@ async function checkHome(child, launchId, home, before, own) {
   }
 }
 
-/// Resolves once every process of the launch `launchId` has ended. Those still
-/// there after 30 s are named in the error and killed, so that the test file
-/// still ends.
-async function endOfLaunch(launchId) {
-  try {
-    await waitFor(() => processesWith(`${LAUNCH}=${launchId}`).length === 0, {
-      what: "the run's processes to end",
-      timeout: 30000,
-    });
-  } catch (error) {
-    const left = processesWith(`${LAUNCH}=${launchId}`);
-    for (const {pid} of left) {
-      try {
-        process.kill(pid, "SIGKILL");
-      } catch {
-        // ended meanwhile
-      }
-    }
-    error.message += `: ${left.map(({pid, program}) => `${basename(program) || "?"} (${pid})`).join(", ")} still ran`;
-    throw error;
-  }
-}
+/// Resolves once every process of the launch `launchId` has ended (endOrKill).
+const endOfLaunch = (launchId) => endOrKill(() => processesWith(`${LAUNCH}=${launchId}`), "the run's processes to end");

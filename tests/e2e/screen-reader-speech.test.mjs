@@ -11,8 +11,9 @@ import {after, before, beforeEach, describe, it} from "node:test";
 
 import {findAll} from "./accessibility.mjs";
 import {quitWithCtrlQ} from "./app.mjs";
-import {driverFor, INSTALL_RECORDER, PROMPT, SETTLE} from "./counter_driver.mjs";
-import {SPEECH_TIMEOUT, startScreenReaderSession} from "./orca.mjs";
+import {driverFor, INSTALL_RECORDER, PROMPT} from "./counter_driver.mjs";
+import {SETTLE_MS, SPEECH_MS} from "./limits.mjs";
+import {startScreenReaderSession} from "./orca.mjs";
 import {waitFor} from "./wait.mjs";
 
 const TITLE = "සෙව්රින්";
@@ -95,7 +96,7 @@ describe("the counter through Orca", () => {
       const entries = session.synthesized();
       const total = entries.findLastIndex(({text}) => sameWords("රු60,000.")(text));
       return total > 0 && entries.slice(total - 1);
-    }, {timeout: SPEECH_TIMEOUT, what: "the synthesizer to start on the total after the echo of 2"});
+    }, {timeout: SPEECH_MS, what: "the synthesizer to start on the total after the echo of 2"});
     assert.ok(sounds[0].end !== null, `the echo of 2 was cut off: ${JSON.stringify(sounds)}`);
     assert.ok(session.utterances()[index].at >= session.utterances().findLast(({text}) => /^2\s*$/.test(text)).at);
     // A field reached after it is spoken after any total still to come: none may.
@@ -145,7 +146,7 @@ describe("the counter through Orca", () => {
       await app.key("shift+Tab");
       await counter.shows({active: "input_5000", selection: "12"});
       await waitFor(async () => (await notices()).includes("රු60,000"), {
-        timeout: SETTLE,
+        timeout: SETTLE_MS,
         interval: 200,
         what: "the total presented while Orca is held",
       });
@@ -212,7 +213,7 @@ describe("Orca's status-bar command", () => {
         const spoken = session.spoken().slice(from);
         if (spoken.some((text) => statusBar.test(text))) return "read";
         return spoken.filter((text) => text === TITLE).length >= 2 && "two single presses";
-      }, {timeout: SPEECH_TIMEOUT, what: "the total as the status bar, or the title twice"});
+      }, {timeout: SPEECH_MS, what: "the total as the status bar, or the title twice"});
       if (outcome === "read") break;
       assert.ok(attempt < 3, `the command was taken as two single presses ${attempt} times`);
     }

@@ -8,10 +8,11 @@ import "./test_hooks.mjs"; // checks every run's HOME as the file ends
 import assert from "node:assert/strict";
 import {after, before, beforeEach, describe, it} from "node:test";
 
-import {findAll, startSessionBus} from "./accessibility.mjs";
+import {accessibleTree, findAll} from "./accessibility.mjs";
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {driverFor, INSTALL_RECORDER, NOTES, PROMPT, SETTLE} from "./counter_driver.mjs";
-import {startDisplay} from "./desktop_servers.mjs";
+import {driverFor, INSTALL_RECORDER, NOTES, PROMPT} from "./counter_driver.mjs";
+import {startDisplay, startSessionBus} from "./desktop_servers.mjs";
+import {SETTLE_MS} from "./limits.mjs";
 import {waitFor} from "./wait.mjs";
 
 const LABELS = ["රු5,000", "රු1,000", "රු500", "රු100", "රු50", "රු20"];
@@ -26,7 +27,7 @@ describe("the counter through AT-SPI", () => {
   // program has registered on the accessibility bus, which a loaded machine
   // puts off past the page's load.
   async function pageTree() {
-    const apps = await bus.accessibleTree(app.child.pid, {page: true});
+    const apps = await accessibleTree(bus.address, app.child.pid, {page: true});
     if (apps.length === 0) return null;
     assert.equal(apps.length, 1, "the process is one accessible application");
     const [documentNode] = findAll(apps[0], (node) => node.role === "document web");
@@ -43,7 +44,7 @@ describe("the counter through AT-SPI", () => {
             last = tree && read(tree);
             return JSON.stringify(last) === JSON.stringify(expected);
           },
-          {timeout: SETTLE, interval: 200, what},
+          {timeout: SETTLE_MS, interval: 200, what},
       );
     } catch {
       assert.deepEqual(last, expected, what);

@@ -15,9 +15,8 @@ import {after, before, describe, test} from "node:test";
 
 import {appId} from "../install/support.mjs";
 
-import {startSessionBus} from "./accessibility.mjs";
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {startDisplay, startWindowManager} from "./desktop_servers.mjs";
+import {startDisplay, startSessionBus, startWindowManager} from "./desktop_servers.mjs";
 import {toolPath} from "./paths.mjs";
 import {MARK, processesOfRun} from "./runs.mjs";
 import {waitFor} from "./wait.mjs";

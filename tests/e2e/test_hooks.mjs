@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import {after, before} from "node:test";
 
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {startDisplay, startTextScale} from "./desktop_servers.mjs";
+import {startDisplay, startXSettings} from "./desktop_servers.mjs";
 import {homeChecksSoFar} from "./runs.mjs";
 
 const homeChecks = homeChecksSoFar();
@@ -19,7 +19,7 @@ after(async () => {
 
 /// One run for a suite's tests: a display and the program in it, started with
 /// `env` and then given to `prepare` before the first test, ended with Ctrl+Q
-/// after the last. Given `settings` (startTextScale's options), an XSETTINGS
+/// after the last. Given `settings` (startXSettings's options), an XSETTINGS
 /// manager serves them on the display from before the start. `shared.display`
 /// (the display's name, as `launch` takes it) and `shared.app` are set once it
 /// has started. With `asUser`, the program runs as the ordinary user (launch).
@@ -29,7 +29,7 @@ export function sharedRun({env, prepare, settings, asUser = false} = {}) {
   before(async () => {
     server = await startDisplay();
     shared.display = server.display;
-    if (settings) manager = await startTextScale(shared.display, 1, settings);
+    if (settings) manager = await startXSettings(shared.display, 1, settings);
     shared.app = await launch(shared.display, {env, asUser});
     await prepare?.(shared.app);
   });

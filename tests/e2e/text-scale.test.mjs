@@ -15,7 +15,7 @@ import {spawn} from "node:child_process";
 import {after, before, describe, test} from "node:test";
 
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {startDisplay, startTextScale, startWindowManager} from "./desktop_servers.mjs";
+import {startDisplay, startWindowManager, startXSettings} from "./desktop_servers.mjs";
 import {toolPath} from "./paths.mjs";
 import {waitFor} from "./wait.mjs";
 import {x11} from "./x11.mjs";
@@ -94,7 +94,7 @@ async function pageInView(app, reference, what) {
 /// `scale`. The run is killed and the manager stopped whatever happens, a launch
 /// that fails included.
 async function atTextScale(display, scale, body) {
-  const settings = await startTextScale(display, scale);
+  const settings = await startXSettings(display, scale);
   let app;
   try {
     app = await launch(display);

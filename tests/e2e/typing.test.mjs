@@ -10,7 +10,8 @@
 import assert from "node:assert/strict";
 import {before, beforeEach, describe, it} from "node:test";
 
-import {driverFor, installRecorder, SETTLE, showing} from "./counter_driver.mjs";
+import {driverFor, installRecorder, showing} from "./counter_driver.mjs";
+import {SETTLE_MS} from "./limits.mjs";
 import {offerText} from "./selection_owner.mjs";
 import {onASpareKey} from "./spare_key.mjs";
 import {sharedRun} from "./test_hooks.mjs";
@@ -255,7 +256,7 @@ describe("typing, pasting and composing into a count field", () => {
         await app.click(selector);
         await waitFor(
             async () => (await app.evaluate(`document.activeElement.id`)) === `input_${field}`,
-            {timeout: SETTLE, what: `focus in the ${field} field after the click on ${button}`});
+            {timeout: SETTLE_MS, what: `focus in the ${field} field after the click on ${button}`});
         await app.type("6");
         const values = index === 0 ? ["6", "0", "0", "0", "0", "0"] : ["2", "0", "6", "0", "0", "0"];
         await settle();

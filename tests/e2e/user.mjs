@@ -9,6 +9,7 @@ import {lchownSync, lstatSync, readdirSync} from "node:fs";
 import {userInfo} from "node:os";
 import {join} from "node:path";
 
+import {USERADD_MS} from "./limits.mjs";
 import {executable} from "./paths.mjs";
 
 /// The user that root's runs of the tests make and run the program as.
@@ -16,9 +17,6 @@ export const TEST_USER = "zevrin-e2e";
 
 const isRoot = process.getuid() === 0;
 
-/// How long the harness waits for another test file's `useradd` of the same
-/// user, which holds the user database's lock meanwhile.
-const USERADD_WAIT_MS = 10000;
 
 function lookUp(name) {
   const found = spawnSync("getent", ["passwd", name], {encoding: "utf8"});
@@ -30,7 +28,7 @@ function lookUp(name) {
 function made() {
   const existing = lookUp(TEST_USER);
   if (existing) return existing;
-  const until = Date.now() + USERADD_WAIT_MS;
+  const until = Date.now() + USERADD_MS;
   let why = "";
   for (;;) {
     const added = spawnSync("useradd", ["--system", "--user-group", "--shell", "/usr/sbin/nologin", TEST_USER], {

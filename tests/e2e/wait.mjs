@@ -1,6 +1,8 @@
 // Waiting for conditions, never for a fixed time: a condition asked again and
 // again until it holds or its time is up, and a promise given a time to settle.
 
+import {CONDITION_MS} from "./limits.mjs";
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /// How much of the time up to `deadline` (ms since the epoch) is left, never below 0.
@@ -10,7 +12,7 @@ export const timeLeft = (deadline) => Math.max(0, deadline - Date.now());
 /// ms; fails once `timeout` ms have passed, or `deadline` (ms since the epoch)
 /// when given in its place, so that the waits of one task share one budget.
 export async function waitFor(
-    condition, {timeout = 15000, deadline = Date.now() + timeout, interval = 50, what = "condition"} = {}) {
+    condition, {timeout = CONDITION_MS, deadline = Date.now() + timeout, interval = 50, what = "condition"} = {}) {
   for (;;) {
     const value = await condition();
     if (value) return value;

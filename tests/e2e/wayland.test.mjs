@@ -13,9 +13,8 @@ import {readdirSync} from "node:fs";
 import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
-import {startSessionBus} from "./accessibility.mjs";
 import {launch} from "./app.mjs";
-import {startCompositor} from "./desktop_servers.mjs";
+import {startCompositor, startSessionBus} from "./desktop_servers.mjs";
 import {buildDir} from "./paths.mjs";
 import {waitFor} from "./wait.mjs";
 

@@ -11,9 +11,9 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {inflateSync} from "node:zlib";
 
-import {findAll, startSessionBus} from "./accessibility.mjs";
+import {accessibleTree, findAll} from "./accessibility.mjs";
 import {launch} from "./app.mjs";
-import {startDisplay} from "./desktop_servers.mjs";
+import {startDisplay, startSessionBus} from "./desktop_servers.mjs";
 import {sourceDir} from "./paths.mjs";
 import {screenshot} from "./screenshot.mjs";
 import {waitFor} from "./wait.mjs";
@@ -125,7 +125,7 @@ const withoutBoxes = (node) => ({
 describe("the main window", () => {
   let display, bus, app, id;
   const tree = async () => {
-    const apps = await bus.accessibleTree(app.child.pid);
+    const apps = await accessibleTree(bus.address, app.child.pid);
     assert.equal(apps.length, 1, "the process is one accessible application");
     return apps[0];
   };
@@ -140,7 +140,7 @@ describe("the main window", () => {
     // The accessibility bridge registers the window a little after it maps,
     // which a loaded machine can put off for as long as the start itself.
     await waitFor(async () => {
-      const apps = await bus.accessibleTree(app.child.pid);
+      const apps = await accessibleTree(bus.address, app.child.pid);
       return apps.length === 1 && findAll(apps[0], (n) => n.role === "menu bar").length > 0;
     }, {what: "the accessible menu bar", interval: 200, timeout: 60000});
   });

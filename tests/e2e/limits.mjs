@@ -1,0 +1,29 @@
+// Every time limit of the end-to-end harness, named once. Each is how long a
+// loaded machine may take for one thing before the harness gives up on it and
+// says so, never how long the thing should take: what a test waits for, it
+// waits for as a condition (wait.mjs).
+
+/// A condition that a test waits for, unless it names a time of its own.
+export const CONDITION_MS = 15000;
+/// One of the desktop's servers (Xvfb, a window manager, an XSETTINGS manager,
+/// a compositor, a bus, speech-dispatcher, Orca) to serve after its start.
+export const SERVER_START_MS = 60000;
+/// A run's page to be connected to and loaded, and its window to be mapped.
+export const CONNECT_MS = 60000;
+/// A page to have taken every key and click sent to it.
+export const SETTLE_MS = 30000;
+/// A short-lived tool (xdotool, xprop, gsettings, ...) to end.
+export const TOOL_MS = 30000;
+/// A process asked to end (a run asked to quit, a server sent SIGTERM) to end.
+export const EXIT_MS = 15000;
+/// Every process of a run, the engine's helpers and what a session started
+/// among them, to end once the run has: those left are named and killed.
+export const RUN_END_MS = 30000;
+/// Orca to speak one utterance a test waits for.
+export const SPEECH_MS = 30000;
+/// Another test file's Orca to end: Orca runs once per user, a speech file
+/// holds it for about two minutes, and on a shared machine several may wait.
+export const OTHER_ORCA_MS = 600000;
+/// Another test file's `useradd` of the tests' user, which holds the lock of
+/// the user database meanwhile.
+export const USERADD_MS = 10000;
