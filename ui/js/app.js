@@ -725,14 +725,13 @@ var PageApp = (function() {
     const renderer = createRenderer(node, function onEvent(event) {
       const message = renderer.handlerFor(event)(event);
       if (event.type === "input") event.stopPropagation();
-      if (message === null) return;
-      const edit = event.type === "input" || event.type === "beforeinput" || event.type === "compositionend";
-      dispatch(
-          message,
-          !edit                                                       ? "atFrame" :
-              event.type === "beforeinput" && !event.defaultPrevented ? "withEdit" :
-                                                                        "now");
+      if (message !== null) dispatch(message, whenDrawn(event));
     }, () => composing);
+
+    function whenDrawn(event) {
+      if (event.type === "beforeinput") return event.defaultPrevented ? "now" : "withEdit";
+      return event.type === "input" || event.type === "compositionend" ? "now" : "atFrame";
+    }
 
     for (const [type, handler] of Object.entries(documentOn)) {
       node.ownerDocument.addEventListener(type, (event) => {
