@@ -569,12 +569,10 @@ var PageApp = (function() {
 
   // ---- The renderer and the runtime: they know nothing of the counter ----
 
-  // Rendering: bring the DOM in line with a new virtual tree.
-
-  // Takes over `root` (expected empty) as drawn for an element with its tag and
-  // class and no children; `draw(tree)` brings it in line with `tree`. What the
-  // renderer drew for a virtual node: {el, kids}, its DOM node and what it drew
-  // for the node's children. An element keeps one set of props, attributes and
+  // The renderer: takes over `root` (expected empty) as drawn for an element with
+  // its tag and class and no children; `draw(tree)` brings the DOM in line with
+  // `tree`. What it drew for a virtual node: {el, kids}, its DOM node and what it
+  // drew for the node's children. An element keeps one set of props, attributes and
   // event types for its life; only their values change. `listener` hears every
   // event a node has a handler for; `handlerFor(event)` is that handler.
   // `composing()` is the element an input method is composing in, if any: its
