@@ -133,6 +133,28 @@ describe("view", () => {
         }
       });
     }
+
+    // The start-up script stops every selectstart that reaches the document but a field's.
+    describe("its heading, selected as a native program's result label is", () => {
+      // [what, counts, whether a double-click selects the heading whole]
+      const cases = [["the total", [3], true], ["the prompt", [], false]];
+      for (const [what, values, selects] of cases) {
+        it(`showing ${what}: a selection may start in it; a double-click ${
+               selects ? "selects it whole" : "selects nothing"}, sending nothing`,
+           () => {
+             const {document, panel, sent} = draw(modelOf(...values));
+             const heading = panel.childNodes[0];
+             const selected = [];
+             document.getSelection = () => ({selectAllChildren: (node) => selected.push(node)});
+             let reached = false;
+             document.addEventListener("selectstart", () => (reached = true));
+             assert.equal(sent(heading.firstChild, "selectstart"), null);
+             assert.equal(reached, false, "its selectstart stays in the heading");
+             assert.equal(sent(heading, "dblclick"), null);
+             assert.deepEqual(selected, selects ? [heading] : []);
+           });
+      }
+    });
   });
 });
 
