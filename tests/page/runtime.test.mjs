@@ -102,6 +102,69 @@ describe("what screen readers are given", () => {
   });
 });
 
+describe("the total told to screen readers", () => {
+  // Told once the event that drew it has been handled.
+  const handled = () => new Promise((resolve) => setImmediate(resolve));
+  const keys = {code: "KeyZ", shiftKey: false, altKey: false, ctrlKey: true, metaKey: false};
+
+  // The page with the ports open and these counts typed in, and what it tells from then on.
+  async function pageCounting(counts) {
+    const page = startPage();
+    page.scheduler.runTimers();
+    amounts.forEach((amount, i) => counts[i] !== 0 && page.type(amount, String(counts[i])));
+    await handled();
+    const told = [];
+    page.handle.ports.announceTotal.subscribe((text) => told.push(text));
+    return {page, told};
+  }
+  const clicked = (page, button) => {
+    fire(button, "click");
+    page.scheduler.runFrame();
+  };
+
+  // [what, the counts before, what the user does, the total told, or null for none]
+  const cases = [
+    ["a first count", [0, 0, 0, 0, 0, 0], (page) => page.type(5000, "3"), "රු15,000"],
+    ["a count that changes the total", [3, 0, 0, 0, 0, 0], (page) => page.type(1000, "2"), "රු17,000"],
+    ["a count that leaves the total", [3, 0, 0, 0, 0, 0], (page) => page.type(1000, "0"), null],
+    ["the last count emptied", [3, 0, 0, 0, 0, 0], (page) => page.type(5000, ""), prompt],
+    ["negative counts that outweigh the rest", [1, 0, 0, 0, 0, 0], (page) => page.type(1000, "-5"), prompt],
+    ["a total below 1 that stays below 1", [1, -5, 0, 0, 0, 0], (page) => page.type(1000, "-7"), null],
+    [
+      "an overflowing count", [3, 0, 0, 0, 0, 0],
+      (page) => page.type(
+          5000,
+          "1" +
+              "0".repeat(305)),
+      prompt
+    ],
+    ["Clear all", [3, 2, 0, 0, 0, 0], (page) => clicked(page, page.totalClear()), prompt],
+    ["a row's clear button", [3, 2, 0, 0, 0, 0], (page) => clicked(page, page.clear(5000)), "රු2,000"],
+    ["a focus", [3, 2, 0, 0, 0, 0], (page) => page.focus(5000), null],
+  ];
+  for (const [what, before, act, total] of cases) {
+    it(`after ${what}: ${total === null ? "nothing" : JSON.stringify(total)}`, async () => {
+      const {page, told} = await pageCounting(before);
+      act(page);
+      await handled();
+      assert.deepEqual(told, total === null ? [] : [total]);
+    });
+  }
+
+  it("after an undo and a redo, as after any change", async () => {
+    const {page, told} = await pageCounting([0, 0, 0, 0, 0, 0]);
+    page.focus(500);
+    page.type(500, "4");
+    page.focus(20);
+    await handled();
+    fire(page.document.body, "keydown", {...keys, key: "z"});
+    await handled();
+    fire(page.document.body, "keydown", {...keys, key: "Z", shiftKey: true});
+    await handled();
+    assert.deepEqual(told, ["රු2,000", prompt, "රු2,000"]);
+  });
+});
+
 describe("an input message", () => {
   it("renders at once, inside the event, and stops the event at the field", () => {
     const page = startPage();

@@ -31,8 +31,6 @@ const order = [FiveThousand, OneThousand, FiveHundred, OneHundred, Fifty, Twenty
 const counts = (model) => model.denominations.map((pair) => pair.count);
 const modelOf = (...values) =>
     ({...initialState, denominations: order.map((denomination, i) => ({denomination, count: values[i]}))});
-// The commands but the total's announcements, which have cases of their own.
-const others = (commands) => commands.filter((command) => command.port !== "announceTotal");
 // Applies messages in order from `model` and returns the last state.
 const run = (model, ...messages) => messages.reduce((state, message) => update(message, state)[0], model);
 
@@ -79,7 +77,7 @@ describe("update", () => {
          () => {
            const [model, commands] = update(CountChange(FiveThousand, text), modelOf(8, 1, 2, 3, 4, 5));
            assert.deepEqual(counts(model), [count, 1, 2, 3, 4, 5]);
-           assert.deepEqual(others(commands), []);
+           assert.deepEqual(commands, []);
          });
     }
 
@@ -120,7 +118,7 @@ describe("update", () => {
   describe("SelectContent", () => {
     it("leaves the state as it was and sends the note value on selectInput", () => {
       const before = modelOf(1, 0, 7, 0, 0, 2);
-      const [after, commands] = update(SelectContent(500), before);
+      const [after, commands] = update(SelectContent(FiveHundred), before);
       assert.equal(after, before);
       assert.deepEqual(commands, [{port: "selectInput", value: 500}]);
     });
@@ -136,7 +134,7 @@ describe("update", () => {
       it(`${what}: the counts as its message's, the focus to the ${field} field`, () => {
         const [model, commands] = update(message, modelOf(1, 2, 3, 4, 5, 6));
         assert.deepEqual(counts(model), expected);
-        assert.deepEqual(others(commands), [{port: "focusInput", value: field}]);
+        assert.deepEqual(commands, [{port: "focusInput", value: field}]);
       });
     }
 
@@ -157,7 +155,7 @@ describe("update", () => {
         const [after, commands] = update(ClearAll, state);
         assert.deepEqual(after.denominations, initialState.denominations);
         assert.ok(counts(after).every((count) => Object.is(count, 0)));
-        assert.deepEqual(others(commands), []);
+        assert.deepEqual(commands, []);
       });
     }
   });
@@ -260,7 +258,7 @@ describe("the history of the counts", () => {
     it(what, () => {
       const [model, commands] = after(messages);
       assert.deepEqual(counts(model), expected);
-      assert.deepEqual(others(commands), focused === null ? [] : [{port: "focusInput", value: focused}]);
+      assert.deepEqual(commands, focused === null ? [] : [{port: "focusInput", value: focused}]);
     });
   }
 
@@ -276,7 +274,7 @@ describe("the history of the counts", () => {
      () => {
        const [model] = after([...typed(5000, "3"), CountChange(OneThousand, "-2")]);
        assert.deepEqual(counts(update(ClearAll, model)[0]), [0, 0, 0, 0, 0, 0]);
-       assert.equal(update(SelectContent(20), model)[0], model);
+       assert.equal(update(SelectContent(Twenty), model)[0], model);
      });
 
   describe(`goes back ${historyDepth} steps`, () => {
@@ -371,36 +369,6 @@ describe("a click into a count field", () => {
 });
 
 describe("what update asks the host to tell screen readers", () => {
-  const prompt = "Enter number of notes you have for each denomination.";
-  const told = (commands, port) => commands.filter((command) => command.port === port).map((command) => command.value);
-
-  // [what, the counts before, the message, the total told, or null for none]
-  const totals = [
-    ["a first count", [0, 0, 0, 0, 0, 0], CountChange(FiveThousand, "3"), "රු15,000"],
-    ["a count that changes the total", [3, 0, 0, 0, 0, 0], CountChange(OneThousand, "2"), "රු17,000"],
-    ["a count that leaves the total", [3, 0, 0, 0, 0, 0], CountChange(OneThousand, "0"), null],
-    ["the last count emptied", [3, 0, 0, 0, 0, 0], CountChange(FiveThousand, ""), prompt],
-    ["negative counts that outweigh the rest", [1, 0, 0, 0, 0, 0], CountChange(OneThousand, "-5"), prompt],
-    ["a total below 1 that stays below 1", [1, -5, 0, 0, 0, 0], CountChange(OneThousand, "-7"), null],
-    ["an overflowing count", [3, 0, 0, 0, 0, 0], CountChange(Twenty, "9".repeat(310)), prompt],
-    ["Clear all", [3, 2, 0, 0, 0, 0], fromButton(ClearAll), prompt],
-    ["a row's clear button", [3, 2, 0, 0, 0, 0], fromButton(CountChange(FiveThousand, "0")), "රු2,000"],
-    ["a focus", [3, 2, 0, 0, 0, 0], SelectContent(5000), null],
-  ];
-  for (const [what, before, message, total] of totals) {
-    it(`the total after ${what}: ${total === null ? "nothing" : JSON.stringify(total)}`, () => {
-      const [, commands] = update(message, modelOf(...before));
-      assert.deepEqual(told(commands, "announceTotal"), total === null ? [] : [total]);
-    });
-  }
-
-  it("the total after an undo and a redo, as after any change", () => {
-    const model = run(initialState, EnterField(FiveHundred), CountChange(FiveHundred, "4"), LeaveField(FiveHundred));
-    const [undone, commands] = update(Undo, model);
-    assert.deepEqual(told(commands, "announceTotal"), [prompt]);
-    assert.deepEqual(told(update(Redo, undone)[1], "announceTotal"), ["රු2,000"]);
-  });
-
   // [the counts, the field reached, what is told]
   const fields = [
     [[0, 0, 0, 0, 0, 0], FiveThousand, "රු5,000: 0"],
@@ -414,4 +382,29 @@ describe("what update asks the host to tell screen readers", () => {
       assert.deepEqual(commands, [{port: "announceField", value: text}]);
     });
   }
+
+  // The total is told from each state drawn, by the runtime (runtime.test.mjs):
+  // update itself yields at most one command, and none for the total.
+  it("nothing of the total, for any message", () => {
+    const model = modelOf(3, 2, 0, 0, 0, 0);
+    const messages = [
+      CountChange(FiveThousand, "4"),
+      fromButton(CountChange(FiveThousand, "0")),
+      fromButton(ClearAll),
+      ClearAll,
+      TextUnread(FiveThousand, true),
+      SignBeside(FiveThousand),
+      ClickField(FiveThousand, "0"),
+      SelectContent(FiveThousand),
+      EnterField(FiveThousand),
+      LeaveField(FiveThousand),
+      Undo,
+      Redo,
+    ];
+    for (const message of messages) {
+      const [, commands] = update(message, run(model, EnterField(FiveThousand), CountChange(FiveThousand, "5")));
+      assert.ok(commands.length <= 1, message.kind);
+      assert.ok(commands.every((command) => command.port !== "announceTotal"), message.kind);
+    }
+  });
 });

@@ -133,6 +133,28 @@ describe("view", () => {
         }
       });
     }
+
+    // The start-up script stops every selectstart that reaches the document but a field's.
+    describe("its heading, selected as a native program's result label is", () => {
+      // [what, counts, whether a double-click selects the heading whole]
+      const cases = [["the total", [3], true], ["the prompt", [], false]];
+      for (const [what, values, selects] of cases) {
+        it(`showing ${what}: a selection may start in it; a double-click ${
+               selects ? "selects it whole" : "selects nothing"}, sending nothing`,
+           () => {
+             const {document, panel, sent} = draw(modelOf(...values));
+             const heading = panel.childNodes[0];
+             const selected = [];
+             document.getSelection = () => ({selectAllChildren: (node) => selected.push(node)});
+             let reached = false;
+             document.addEventListener("selectstart", () => (reached = true));
+             assert.equal(sent(heading.firstChild, "selectstart"), null);
+             assert.equal(reached, false, "its selectstart stays in the heading");
+             assert.equal(sent(heading, "dblclick"), null);
+             assert.deepEqual(selected, selects ? [heading] : []);
+           });
+      }
+    });
   });
 });
 
@@ -164,7 +186,7 @@ describe("a counting row", () => {
     it("sending CountChange with the field's text on input, SelectContent on focus, EnterField and LeaveField", () => {
       field._edit("12");
       assert.deepEqual(sent(field, "input"), CountChange(FiveThousand, "12"));
-      assert.deepEqual(sent(field, "focus"), SelectContent(5000));
+      assert.deepEqual(sent(field, "focus"), SelectContent(FiveThousand));
       assert.deepEqual(sent(field, "focusin"), EnterField(FiveThousand));
       assert.deepEqual(sent(field, "focusout"), LeaveField(FiveThousand));
     });
@@ -240,7 +262,7 @@ describe("a counting row", () => {
   it("names each row's field after its note value", () => {
     const {rows, sent} = draw(initialState);
     assert.equal(rows[1].field.id, "input_1000");
-    assert.deepEqual(sent(rows[1].field, "focus"), SelectContent(1000));
+    assert.deepEqual(sent(rows[1].field, "focus"), SelectContent(OneThousand));
     assert.deepEqual(sent(rows[5].field, "focusin"), EnterField(Twenty));
   });
 });

@@ -1,18 +1,21 @@
-// Zevrin's page program: the note counter as a model-update-view loop.
-// Defines the global PageApp; under node (no DOM) it also exports its pure parts.
+// Zevrin's page program: the note counter as a model-update-view loop, read top
+// down: amounts, notes, the state, the typing rules, messages and update, the
+// view; then the renderer and the runtime, which know nothing of the counter;
+// then Main, which starts the counter on them.
+// Defines the global PageApp; under node (no DOM) it also exports its parts.
 var PageApp = (function() {
   "use strict";
 
-  // Amounts as text
+  // ---- Amounts as text ----
 
   // Whole units (rounded, a half towards +Infinity): no decimal part.
-  const rupeeLocale = Object.freeze({
+  const rupeeLocale = {
     groupSize: 3,
     groupSeparator: ",",
     positive: {prefix: "රු", suffix: ""},
     negative: {prefix: "රු", suffix: ""},
     zero: {prefix: "", suffix: ""},
-  });
+  };
 
   // The shortest digits that read back as the amount, padded with zeros to its
   // magnitude: never exponent form. "Infinity" and "NaN" keep no digits.
@@ -37,70 +40,243 @@ var PageApp = (function() {
     }
     // Digits that are all zeros (or none, for Infinity and NaN) are zero.
     const signClass = Number.isFinite(amount) && Math.round(amount) !== 0 ?
-        (amount < 0 ? locale.negative : locale.positive) : locale.zero;
+        (amount < 0 ? locale.negative : locale.positive) :
+        locale.zero;
     return signClass.prefix + grouped + signClass.suffix;
   }
 
-  // The last two amounts written out, with their texts: an edit writes out the
-  // total before it (which the edit before wrote out last), its new total, its
-  // line value, and its new total again.
-  const recentRupees = [{amount: NaN, text: ""}, {amount: NaN, text: ""}];
-  let olderRupees = 0;
+  // No text below 1: a line value or a total below 1 is no amount to show.
+  const formatRupee = (amount) => (amount < 1 ? "" : formatAmount(amount, rupeeLocale));
 
-  function formatRupee(amount) {
-    if (recentRupees[0].amount === amount) return recentRupees[0].text;
-    if (recentRupees[1].amount === amount) return recentRupees[1].text;
-    const slot = recentRupees[olderRupees];
-    olderRupees = 1 - olderRupees;
-    slot.amount = amount;
-    slot.text = amount < 1 ? "" : formatAmount(amount, rupeeLocale);
-    return slot.text;
-  }
-
-  // The six notes
+  // ---- The six notes ----
 
   // One record a note, in display order, read everywhere a row is named: the
   // program names a row by its record (in the state, the history, `editing` and
-  // every message but SelectContent), the page by its note value (the count
-  // fields' ids, and the values on the ports). SelectContent carries the note
-  // value, as it only goes out on selectInput.
-  const notes = Object.freeze([
+  // every message), the page by its note value (the count fields' ids, and the
+  // values on the ports).
+  const notes = [
     ["FiveThousand", 5000],
     ["OneThousand", 1000],
     ["FiveHundred", 500],
     ["OneHundred", 100],
     ["Fifty", 50],
     ["Twenty", 20],
-  ].map(([name, amount]) => Object.freeze({name, amount, fieldId: "input_" + amount, label: formatRupee(amount)})));
+  ].map(([name, amount]) => ({name, amount, fieldId: "input_" + amount, label: formatRupee(amount)}));
 
   // The notes by name: the members of the enumeration are the notes' records,
   // compared by identity.
-  const Denomination = Object.freeze(Object.fromEntries(notes.map((note) => [note.name, note])));
+  const Denomination = Object.fromEntries(notes.map((note) => [note.name, note]));
   const denominationAmount = (denomination) => denomination.amount;
 
-  // The field Clear all leads to: its step names it, so the focus goes there after
-  // the click and after the step's undo or redo.
-  const clearAllField = Denomination.FiveThousand;
-
-  // The counter state
+  // ---- The counter's state ----
 
   // Model: {denominations, history, editing}.
   // - denominations: [{denomination, count}, ...], six pairs in display order.
+  //   Pairs are replaced, never changed (the view keeps the rows it drew by pair).
   // - history: {past, future}, the stacks of steps that can be undone and redone
   //   (see pushStep). A step is {denominations, denomination}: the counts it goes
   //   back (or forward) to and the denomination whose field it changed.
   // - editing: null, or {denomination, step, sign} while a count field has focus;
   //   its typing is one step, recorded (`step`) at its first change of the counts.
-  //   `sign` is what a typed "-" made of the field's text: null (nothing: the
-  //   field shows its count), "alone" (the field shows the sign alone; its count
-  //   is 0 until the digits come) or "beside" (the sign went in beside the digits
-  //   of a count, and the field's next edit shows where).
-  const emptyHistory = Object.freeze({past: null, future: null});
-  const initialState = Object.freeze({
-    denominations: Object.freeze(notes.map((denomination) => Object.freeze({denomination, count: 0}))),
-    history: emptyHistory,
+  //   `sign` is what a typed "-" made of the field's text (see "The lone sign").
+  const initialState = {
+    denominations: notes.map((denomination) => ({denomination, count: 0})),
+    history: {past: null, future: null},
     editing: null,
-  });
+  };
+
+  const setDenominationCount = (denomination, count, pair) =>
+      pair.denomination === denomination ? {denomination, count} : pair;
+
+  const pairOf = (model, denomination) => model.denominations.find((pair) => pair.denomination === denomination);
+
+  // The rules that run on every typed digit (the total, the counts' change, the
+  // view) loop by hand: the engine's map, reduce and every call a callback for
+  // each pair, a tenth of the page's time per digit.
+  function total(model) {
+    let sum = 0;
+    for (const {denomination, count} of model.denominations) sum += denominationAmount(denomination) * count;
+    return sum;
+  }
+
+  // Whether there is a total, and its text: "" for none (a total below 1, or an
+  // overflow). The result panel shows it, or the prompt; screen readers are told it.
+  const totalText = (model) => formatRupee(total(model));
+  const emptyPrompt = "Enter number of notes you have for each denomination.";
+  const shownTotal = (model) => totalText(model) || emptyPrompt;
+
+  // A row's line value as text: "" for none (below 1, or an overflow).
+  const lineText = ({denomination, count}) => formatRupee(denominationAmount(denomination) * count);
+
+  // ---- Typing rules: what a count field holds ----
+
+  // The count-reading rule, the one grammar of a count text: an optional sign,
+  // then ASCII digits only; the count, or null for no reading. Digits fold in
+  // doubles in this exact order, so long runs round and overflow to Infinity the
+  // same way everywhere; "-0" gives -0.
+  function readCount(text) {
+    const sign = text.charCodeAt(0);
+    let index = sign === 0x2b || sign === 0x2d ? 1 : 0;
+    if (index === text.length) return null;
+    let total = 0;
+    for (; index < text.length; index++) {
+      const unit = text.charCodeAt(index);
+      if (unit < 0x30 || unit > 0x39) return null;
+      total = (10 * total + unit) - 48;
+    }
+    return sign === 0x2d ? -total : total;
+  }
+
+  // A count text a field can hold: the engine keeps no "+" (it reports "" for
+  // "+7"), so none is let in, and the only sign in a field is "-".
+  const holdsCount = (text) => text.charCodeAt(0) !== 0x2b && readCount(text) !== null;
+  const unsigned = (text) => text.charCodeAt(0) !== 0x2d && holdsCount(text);
+
+  // The lone sign: a typed "-" before its digits come, or left once they are
+  // deleted; it counts 0. A number field reports "" for it and cannot be given it
+  // (a "-" written to it would empty it), so the page reads a field's unreadable
+  // text as the lone sign (insertions are kept to count texts, and update takes
+  // any other unreadable text back at once) and writes "" while it stands.
+  // `sign`, in `editing`, is what a typed "-" made of the field's text: null (the
+  // field shows its count), "alone", or "beside" (it went in beside the digits of
+  // a count, and the field's next edit shows where: before them it makes the
+  // count negative, anywhere else it is taken back).
+  const loneSign = "-";
+  const unreadable = (field) => field.value === "" && field.validity.badInput;
+  const shownText = (field) => (unreadable(field) ? loneSign : field.value);
+  const signOf = (model, denomination) => model.editing?.denomination === denomination ? model.editing.sign : null;
+  const fieldValue = (model, {denomination, count}) => (signOf(model, denomination) === "alone" ? "" : String(count));
+
+  // Keys, pastes and drops into a count field.
+  // The engine's number field lets any key in, and a text it cannot read would be
+  // rewritten to "0" by the next render: a typo would wipe the count. So an
+  // insertion that cannot leave a count text or the lone sign is kept out before
+  // it reaches the field. The field tells neither its caret nor its selection
+  // through its own properties; the page knows whether the whole text is
+  // selected, and where the engine lets the document's selection be moved within
+  // the field, where the caret is (caretOffset).
+
+  /// What becomes of the text `inserted` into a field showing `shown`: "insert"
+  /// (the engine puts it in), "replace" (it takes the place of the whole text) or
+  /// "refuse". Over the whole text it must be a count text or the lone sign; a
+  /// paste or drop into a field showing 0 replaces the 0 and must be a count
+  /// text; anywhere else only digits can go in, and only into a count text or the
+  /// lone sign (nothing put into the exponent form of a count from 10^21 up reads
+  /// as a count). A paste is taken whole or not at all.
+  /// A typed "-" beside the digits of a positive count is let in ("sign"), as a
+  /// number field takes a sign put before its digits: where it lands is seen
+  /// only once it is in, and anywhere but before the digits it is taken back.
+  /// Where the caret is known (`caret`, in characters from the start, for a typed
+  /// key with nothing selected), the text it would leave is judged instead: a sign
+  /// goes in only before the digits, a digit only after a sign, and a key kept out
+  /// leaves the text and the caret as they were.
+  function insertionOutcome(shown, inserted, {wholeSelected, pasted, caret = null}) {
+    if (wholeSelected) return holdsCount(inserted) || inserted === loneSign ? "insert" : "refuse";
+    if (pasted && shown === "0") return holdsCount(inserted) ? "replace" : "refuse";
+    const outcome = !pasted && inserted === loneSign ? (unsigned(shown) && shown !== "0" ? "sign" : "refuse") :
+        (holdsCount(shown) || shown === loneSign) && unsigned(inserted) ? "insert" :
+                                                                          "refuse";
+    if (caret === null || pasted || outcome === "refuse") return outcome;
+    return holdsCount(shown.slice(0, caret) + inserted + shown.slice(caret)) ? "insert" : "refuse";
+  }
+
+  // Where the caret is in a focused count field with nothing selected, in characters
+  // from the start, or null where that cannot be told. The number field has no
+  // selectionStart, but the document's selection reaches into it: the text from the
+  // caret back to the field's start is selected, measured and let go again, the
+  // caret back where it was.
+  function caretOffset(field) {
+    const selection = field.ownerDocument.getSelection();
+    if (field.ownerDocument.activeElement !== field || typeof selection?.modify !== "function" ||
+        String(selection) !== "")
+      return null;
+    selection.modify("extend", "backward", "lineboundary");
+    const offset = String(selection).length;
+    selection.collapseToEnd();
+    return offset;
+  }
+
+  const wholeTextSelected = (field, shown) => shown !== "" && field.ownerDocument.activeElement === field &&
+      String(field.ownerDocument.getSelection()) === shown;
+
+  // The text an insertion brings: typed text, or a paste's or drop's plain text.
+  const insertedText = (event) => event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
+
+  const isPaste = (event) => event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop";
+
+  // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
+  // becomes the field's count, and a sign let in beside digits is told to update,
+  // which sees where it landed at the input event. Deletions always leave a count
+  // text or the lone sign.
+  function admitInsertion(event, denomination) {
+    if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
+      return null;
+    const field = event.target;
+    const shown = shownText(field);
+    const inserted = insertedText(event);
+    const wholeSelected = wholeTextSelected(field, shown);
+    const pasted = isPaste(event);
+    const caret = wholeSelected || pasted ? null : caretOffset(field);
+    const outcome = insertionOutcome(shown, inserted, {wholeSelected, pasted, caret});
+    if (outcome === "sign") return SignBeside(denomination);
+    if (outcome === "insert") return null;
+    event.preventDefault();
+    return outcome === "replace" ? CountChange(denomination, inserted) : null;
+  }
+
+  // The message for a field's text after an edit: its count, or, where the engine
+  // reads nothing, whether the edit could have left the lone sign (a deletion, or
+  // a typed "-"); update decides.
+  const editMessage = (field, denomination, event) => unreadable(field) ?
+      TextUnread(denomination, event.inputType?.startsWith("delete") === true || insertedText(event) === loneSign) :
+      CountChange(denomination, field.value);
+
+  // ---- Messages and update ----
+
+  const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
+  // A field's focus: its text is selected, so that typing replaces the count.
+  const SelectContent = (denomination) => ({kind: "SelectContent", denomination});
+  const ClearAll = {kind: "ClearAll"};
+  // A clear button's click: the button takes the focus it is clicked with, and the
+  // next digits would go nowhere, so its message (a row's CountChange with "0", or
+  // ClearAll) also asks for the focus back in the field it changed.
+  const fromButton = (message) => ({...message, fromButton: true});
+  // A field's text that the engine cannot read after an edit; `bySign`: the edit
+  // was a deletion or a typed "-".
+  const TextUnread = (denomination, bySign) => ({kind: "TextUnread", denomination, bySign});
+  // A typed "-" let in beside the digits of the field's count.
+  const SignBeside = (denomination) => ({kind: "SignBeside", denomination});
+  // A primary click into a field showing `text`: a field that already has focus
+  // gets no focus event, and a 0 (or the lone sign, which counts 0) still has to
+  // be selected, or the typed digit lands beside it ("30").
+  const ClickField = (denomination, text) => ({kind: "ClickField", denomination, text});
+  const Undo = {kind: "Undo"};
+  const Redo = {kind: "Redo"};
+  const EnterField = (denomination) => ({kind: "EnterField", denomination});
+  const LeaveField = (denomination) => ({kind: "LeaveField", denomination});
+
+  // Commands: {port, value}. update yields a list of at most one, which goes out
+  // once update has returned. The total told to screen readers is no command: Main
+  // tells it from each state drawn (announceTotal).
+  const noCommands = [];
+  const selectField = (denomination) => ({port: "selectInput", value: denominationAmount(denomination)});
+  // The focus goes to `denomination`'s field, its text selected: after an undo or
+  // a redo, and after a clear button's click.
+  const focusField = (denomination) => ({port: "focusInput", value: denominationAmount(denomination)});
+
+  // The engine tells screen readers of no change of text in the page, and gives
+  // them neither a number field's value nor, often, its name when it is reached:
+  // the page asks the host to present them. A field reached: its note, its value
+  // and, when the row has one, its line value ("රු1,000: 12, රු12,000").
+  function announceField(model, denomination) {
+    const pair = pairOf(model, denomination);
+    const line = lineText(pair);
+    return {port: "announceField", value: denomination.label + ": " + fieldValue(model, pair) + (line && ", " + line)};
+  }
+
+  // The field Clear all leads to: its step names it, so the focus goes there after
+  // the click and after the step's undo or redo.
+  const clearAllField = Denomination.FiveThousand;
 
   // How many steps can be undone; older ones are forgotten.
   const historyDepth = 1000;
@@ -124,188 +300,9 @@ var PageApp = (function() {
 
   const belowStep = (stack) => (stack.reach > 1 ? {...stack.below, reach: stack.reach - 1} : null);
 
-  const setDenominationCount = (denomination, count, pair) =>
-      pair.denomination === denomination ? {denomination, count} : pair;
-
-  const countOf = (model, denomination) => model.denominations.find((pair) => pair.denomination === denomination).count;
-
-  // A field's text as a count, or null for no reading: an optional sign, then ASCII
-  // digits only. Digits fold in doubles in this exact order, so long runs round and
-  // overflow to Infinity the same way everywhere; "-0" gives -0.
-  function readCount(text) {
-    const sign = text.charCodeAt(0);
-    let index = sign === 0x2b || sign === 0x2d ? 1 : 0;
-    if (index === text.length) return null;
-    let total = 0;
-    for (; index < text.length; index++) {
-      const unit = text.charCodeAt(index);
-      if (unit < 0x30 || unit > 0x39) return null;
-      total = (10 * total + unit) - 48;
-    }
-    return sign === 0x2d ? -total : total;
-  }
-
-  // Keys, pastes and drops into a count field
-
-  // The engine's number field lets any key in, and a text it cannot read would be
-  // rewritten to "0" by the next render: a typo would wipe the count. So an
-  // insertion that cannot leave a count text (an optional "-", then ASCII digits)
-  // is kept out before it reaches the field. The field tells neither its caret nor
-  // its selection through its own properties; the page knows whether the whole
-  // text is selected, and where the engine lets the document's selection be moved
-  // within the field, where the caret is (caretOffset).
-  const countText = /^-?[0-9]+$/;
-  const digits = /^[0-9]+$/;
-
-  /// What becomes of the text `inserted` into a field showing `shown`: "insert"
-  /// (the engine puts it in), "replace" (it takes the place of the whole text) or
-  /// "refuse". Over the whole text it must be a count text or the sign that starts
-  /// one; a paste or drop into a field showing 0 replaces the 0 and must be a count
-  /// text; anywhere else only digits can go in, and only into a count text or a
-  /// sign (nothing put into the exponent form of a count from 10^21 up reads as a
-  /// count). A paste is taken whole or not at all.
-  /// A typed "-" beside the digits of a positive count is let in ("sign"), as a
-  /// number field takes a sign put before its digits: where it lands is seen
-  /// only once it is in, and anywhere but before the digits it is taken back.
-  /// Where the caret is known (`caret`, in characters from the start, for a typed
-  /// key with nothing selected), the text it would leave is judged instead: a sign
-  /// goes in only before the digits, a digit only after a sign, and a key kept out
-  /// leaves the text and the caret as they were.
-  function insertionOutcome(shown, inserted, {wholeSelected, pasted, caret = null}) {
-    if (wholeSelected) return countText.test(inserted) || inserted === "-" ? "insert" : "refuse";
-    if (pasted && shown === "0") return countText.test(inserted) ? "replace" : "refuse";
-    const outcome = !pasted && inserted === "-" ? (digits.test(shown) && shown !== "0" ? "sign" : "refuse") :
-        (countText.test(shown) || shown === "-") && digits.test(inserted) ? "insert" : "refuse";
-    if (caret === null || pasted || outcome === "refuse") return outcome;
-    const after = shown.slice(0, caret) + inserted + shown.slice(caret);
-    return countText.test(after) ? "insert" : "refuse";
-  }
-
-  // Where the caret is in a focused count field with nothing selected, in characters
-  // from the start, or null where that cannot be told. The number field has no
-  // selectionStart, but the document's selection reaches into it: the text from the
-  // caret back to the field's start is selected, measured and let go again, the
-  // caret back where it was.
-  function caretOffset(field) {
-    const selection = field.ownerDocument.getSelection();
-    if (field.ownerDocument.activeElement !== field || typeof selection?.modify !== "function" ||
-        String(selection) !== "")
-      return null;
-    selection.modify("extend", "backward", "lineboundary");
-    const offset = String(selection).length;
-    selection.collapseToEnd();
-    return offset;
-  }
-
-  // The text a count field shows. The engine reports "" for a text it cannot
-  // read; with insertions kept to count texts, the one such text that stands in a
-  // field is a lone sign (update takes any other back at once).
-  const unreadable = (field) => field.value === "" && field.validity.badInput;
-  const shownText = (field) => (unreadable(field) ? "-" : field.value);
-
-  const wholeTextSelected = (field, shown) => shown !== "" && field.ownerDocument.activeElement === field &&
-      String(field.ownerDocument.getSelection()) === shown;
-
-  // The text an insertion brings: typed text, or a paste's or drop's plain text.
-  const insertedText = (event) => event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
-
-  const isPaste = (event) => event.inputType === "insertFromPaste" || event.inputType === "insertFromDrop";
-
-  // beforeinput: keeps out what insertionOutcome refuses; a replacing paste or drop
-  // becomes the field's count, and a sign let in beside digits is told to update,
-  // which sees where it landed at the input event. Deletions always leave a count
-  // text or a lone sign.
-  function admitInsertion(event, denomination) {
-    if (event.isComposing || !event.inputType.startsWith("insert") || event.inputType === "insertCompositionText")
-      return null;
-    const field = event.target;
-    const shown = shownText(field);
-    const inserted = insertedText(event);
-    const wholeSelected = wholeTextSelected(field, shown);
-    const pasted = isPaste(event);
-    const caret = wholeSelected || pasted ? null : caretOffset(field);
-    const outcome = insertionOutcome(shown, inserted, {wholeSelected, pasted, caret});
-    if (outcome === "sign") return SignBeside(denomination);
-    if (outcome === "insert") return null;
-    event.preventDefault();
-    return outcome === "replace" ? CountChange(denomination, inserted) : null;
-  }
-
-  // The message for a field's text after an edit: its count, or, where the engine
-  // reads nothing, whether the edit could have left a lone sign (a deletion, or a
-  // typed "-"); update decides.
-  const editMessage = (field, denomination, event) => unreadable(field) ?
-      TextUnread(denomination, event.inputType?.startsWith("delete") === true || insertedText(event) === "-") :
-      CountChange(denomination, field.value);
-
-  // Messages and update
-
-  const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
-  const SelectContent = (amount) => ({kind: "SelectContent", amount});
-  const ClearAll = Object.freeze({kind: "ClearAll"});
-  // A clear button's click: the button takes the focus it is clicked with, and the
-  // next digits would go nowhere, so its message (a row's CountChange with "0", or
-  // ClearAll) also asks for the focus back in the field it changed.
-  const fromButton = (message) => Object.freeze({...message, fromButton: true});
-  // A field's text that the engine cannot read after an edit; `bySign`: the edit
-  // was a deletion or a typed "-".
-  const TextUnread = (denomination, bySign) => ({kind: "TextUnread", denomination, bySign});
-  // A typed "-" let in beside the digits of the field's count. It changes nothing
-  // the view shows (`unseen`), and is not rendered: a render before the engine
-  // puts the sign in could change the text it goes into.
-  const SignBeside = (denomination) => ({kind: "SignBeside", denomination, unseen: true});
-  // A primary click into a field showing `text`: a field that already has focus
-  // gets no focus event, and a 0 (or a lone sign, which counts 0) still has to be
-  // selected, or the typed digit lands beside it ("30").
-  const ClickField = (denomination, text) => ({kind: "ClickField", denomination, text});
-  const Undo = Object.freeze({kind: "Undo"});
-  const Redo = Object.freeze({kind: "Redo"});
-  const EnterField = (denomination) => ({kind: "EnterField", denomination});
-  const LeaveField = (denomination) => ({kind: "LeaveField", denomination});
-
-  // Commands: {port, value}. update yields a list of them, in the order they go out.
-  const noCommands = Object.freeze([]);
-  const selectField = (denomination) => ({port: "selectInput", value: denominationAmount(denomination)});
-  // The focus goes to `denomination`'s field, its text selected: after an undo or
-  // a redo, and after a clear button's click.
-  const focusField = (denomination) => ({port: "focusInput", value: denominationAmount(denomination)});
-
-  const emptyPrompt = "Enter number of notes you have for each denomination.";
-
-  // The value a row's field shows: its count's decimal text or, while the field
-  // holds a lone sign, "": a number field reports "" for a text it cannot read,
-  // and cannot be given one (a "-" written to it would empty it).
-  const fieldValue = (model, {denomination, count}) =>
-      model.editing?.denomination === denomination && model.editing.sign === "alone" ? "" : String(count);
-
-  const lineText = ({denomination, count}) => formatRupee(denominationAmount(denomination) * count);
-
-  // The rules that run on every typed digit (the total, the counts' change, the
-  // view) loop by hand: the engine's map, reduce and every call a callback for
-  // each pair, a tenth of the page's time per digit.
-  function total(model) {
-    let sum = 0;
-    for (const {denomination, count} of model.denominations) sum += denominationAmount(denomination) * count;
-    return sum;
-  }
-
-  // The total's text, or the prompt while there is none: what the result panel shows.
-  const shownTotal = (model) => formatRupee(total(model)) || emptyPrompt;
-
-  // The engine tells screen readers of no change of text in the page, and gives
-  // them neither a number field's value nor, often, its name when it is reached:
-  // the page asks the host to present them. A field reached: its note, its value
-  // and, when the row has one, its line value ("රු1,000: 12, රු12,000").
-  function announceField(model, denomination) {
-    const pair = model.denominations.find((candidate) => candidate.denomination === denomination);
-    const line = lineText(pair);
-    return {port: "announceField", value: denomination.label + ": " + fieldValue(model, pair) + (line && ", " + line)};
-  }
-  // The total, or the prompt, each time it changes.
-  const announceTotal = (model) => ({port: "announceTotal", value: shownTotal(model)});
-
   function sameCounts(a, b) {
-    for (let i = 0; i < a.length; i++) if (a[i].count !== b[i].count) return false;
+    for (let i = 0; i < a.length; i++)
+      if (a[i].count !== b[i].count) return false;
     return true;
   }
 
@@ -337,14 +334,14 @@ var PageApp = (function() {
 
   // What a typed "-" made of the text in `denomination`'s field, if it is the
   // field being edited: only there can a sign stand.
-  function showSign(model, denomination, sign) {
+  function withSign(model, denomination, sign) {
     const editing = model.editing;
     if (editing === null || editing.denomination !== denomination || editing.sign === sign) return model;
     return {...model, editing: {...editing, sign}};
   }
 
   // Takes the latest step off `from` and puts the counts it replaces on `to`;
-  // the focus goes to the field that changed. Typing after it is a new step; a
+  // the focus goes to the field that changed. Typing after it is a new step; the
   // lone sign stays while its field's count is 0.
   function travel(model, from, to) {
     const steps = model.history[from];
@@ -358,7 +355,7 @@ var PageApp = (function() {
     const editing = model.editing && {
       denomination: model.editing.denomination,
       step: null,
-      sign: countOf(moved, model.editing.denomination) === 0 ? model.editing.sign : null,
+      sign: pairOf(moved, model.editing.denomination).count === 0 ? model.editing.sign : null,
     };
     return [{...moved, editing}, [focusField(step.denomination)]];
   }
@@ -374,31 +371,33 @@ var PageApp = (function() {
     return {...model, history: unchanged ? {past: belowStep(past), future} : model.history, editing: null};
   }
 
-  // The rules, message by message: [model, commands].
-  function updateCounter(message, model) {
+  // update(message, model) -> [model, commands]: the rules, message by message.
+  function update(message, model) {
     switch (message.kind) {
       case "CountChange": {
         const {denomination} = message;
-        const changed = showSign(setCount(model, denomination, readCount(message.text) ?? 0), denomination, null);
+        const changed = withSign(setCount(model, denomination, readCount(message.text) ?? 0), denomination, null);
         return [changed, message.fromButton ? [focusField(denomination)] : noCommands];
       }
-      // A lone sign (typed first, or left by deleting the digits after it) stands:
-      // no count, and the field keeps it. Any other text (a digit that went in
-      // before the sign or a sign after a digit, where the page cannot see the
-      // caret, or an input method's letter) is taken back: the count stays, and
-      // the render writes its text over it.
+      // The lone sign (typed first, or left by deleting the digits after it)
+      // stands: no count, and the field keeps it. Any other text (a digit that
+      // went in before the sign or a sign after a digit, where the page cannot see
+      // the caret, or an input method's letter) is taken back: the count stays,
+      // and the render writes its text over it.
       case "TextUnread": {
         const {denomination} = message;
-        const beside = model.editing?.denomination === denomination && model.editing.sign === "beside";
-        if (!message.bySign || beside) return [showSign(model, denomination, null), noCommands];
-        return [showSign(setCount(model, denomination, 0), denomination, "alone"), noCommands];
+        if (!message.bySign || signOf(model, denomination) === "beside")
+          return [withSign(model, denomination, null), noCommands];
+        return [withSign(setCount(model, denomination, 0), denomination, "alone"), noCommands];
       }
       case "SignBeside":
-        return [showSign(model, message.denomination, "beside"), noCommands];
+        return [withSign(model, message.denomination, "beside"), noCommands];
       case "SelectContent":
-        return [model, [{port: "selectInput", value: message.amount}]];
+        return [model, [selectField(message.denomination)]];
       case "ClickField":
-        return [model, message.text === "0" || message.text === "-" ? [selectField(message.denomination)] : noCommands];
+        return [
+          model, message.text === "0" || message.text === loneSign ? [selectField(message.denomination)] : noCommands
+        ];
       case "ClearAll": {
         const changed = changeCounts(model, initialState.denominations, clearAllField);
         return [changed, message.fromButton ? [focusField(clearAllField)] : noCommands];
@@ -416,97 +415,67 @@ var PageApp = (function() {
     }
   }
 
-  // update(message, model) -> [model, commands]: the rules, and the total told
-  // whenever its text changes.
-  function update(message, model) {
-    const [next, commands] = updateCounter(message, model);
-    if (next.denominations === model.denominations) return [next, commands];
-    const before = shownTotal(model);
-    const told = announceTotal(next);
-    return told.value === before ? [next, commands] : [next, [...commands, told]];
-  }
-
-  // View
+  // ---- View ----
 
   // Virtual nodes are data, never changed once built, so one can stand in any
   // number of trees and places: {tag, props, attrs, on, children, live} or {text};
   // props are element properties, attrs attributes, on maps an event type to
-  // event -> message (a handler may also cancel the event), and `live` says
-  // whether the subtree holds a live property. The renderer keeps the DOM nodes
-  // in a tree of its own.
+  // event -> message or null (a handler may also cancel the event), and `live`
+  // says whether the subtree holds a live property. The renderer keeps the DOM
+  // nodes in a tree of its own.
   // Compared with the element's live value, not the last render: a field's text is
   // rewritten whenever it differs, even when its count did not change.
   const liveProp = "value";
-  const none = Object.freeze({});
-  const noNodes = Object.freeze([]);
   const isLive = (vnode) => vnode.live;
   const h = (tag, {props = none, attrs = none, on = none} = none, children = noNodes) =>
       ({tag, props, attrs, on, children, live: props[liveProp] !== undefined || children.some(isLive)});
   const text = (value) => ({text: value});
 
-  // The shortcut a key press makes, "Ctrl+A" or "Ctrl+Shift+Z", or null: Ctrl and a
-  // letter, without Alt or Meta, and not while an input method composes. The
-  // letter is read from the key, or from the key's place where the layout has no
-  // Latin letters. The page's every shortcut is read here (the start-up script's
-  // Ctrl+A too).
-  function shortcutOf(event) {
-    if (!event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
-    const letter = /^[a-z]$/i.test(event.key) ? event.key.toUpperCase() : /^Key([A-Z])$/.exec(event.code)?.[1];
-    return letter === undefined ? null : (event.shiftKey ? "Ctrl+Shift+" : "Ctrl+") + letter;
+  // Records drawn in every render: the renderer skips a node, and compares a
+  // node's props, attrs and handlers, by identity, so what it shares is frozen
+  // whole and no render can change what another skips.
+  function shared(record) {
+    if (typeof record !== "object" || record === null || Object.isFrozen(record)) return record;
+    Object.freeze(record);
+    for (const key in record) shared(record[key]);
+    return record;
   }
-
-  // The counter keeps its own history of the counts: the engine's editing undo
-  // knows nothing of the texts a render writes. Its keys and its commands are
-  // taken here, wherever the focus is.
-  const historyShortcuts = {"Ctrl+Z": Undo, "Ctrl+Shift+Z": Redo, "Ctrl+Y": Redo};
-
-  function historyKey(event) {
-    const message = historyShortcuts[shortcutOf(event)] ?? null;
-    if (message !== null) event.preventDefault();
-    return message;
-  }
-
-  function historyCommand(event) {
-    const message = {historyUndo: Undo, historyRedo: Redo}[event.inputType] ?? null;
-    if (message !== null) event.preventDefault();
-    return message;
-  }
+  const none = shared({});
+  const noNodes = shared([]);
 
   // What a row holds that never changes: its label, its field's attributes and
   // handlers (they need only the note), its line value's and clear button's
   // settings, and the clear button in either state. Built once for every program.
-  const fieldAttrs = Object.freeze({min: "0"});
-  const lineOptions = Object.freeze({props: Object.freeze({className: "input-group-text bg"})});
-  const rowOptions = Object.freeze({props: Object.freeze({className: "input-group input-group-lg mb-1"})});
-  const times = Object.freeze(text("×"));
+  const fieldAttrs = shared({min: "0"});
+  const lineOptions = shared({props: {className: "input-group-text bg"}});
+  const rowOptions = shared({props: {className: "input-group input-group-lg mb-1"}});
+  const times = shared(text("×"));
 
   function rowParts(denomination) {
-    const {amount, fieldId, label} = denomination;
+    const {fieldId, label} = denomination;
     const cleared = fromButton(CountChange(denomination, "0"));
-    const clearButton = (disabled) => Object.freeze(
+    const clearButton = (disabled) =>
         h("button", {
-          props: Object.freeze({type: "button", className: "btn btn-outline-light", disabled}),
-          attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear " + label}),
-          on: Object.freeze({click: () => cleared}),
+          props: {type: "button", className: "btn btn-outline-light", disabled},
+          attrs: {tabindex: "-1", "aria-label": "Clear " + label},
+          on: {click: () => cleared},
         },
-          Object.freeze([times])));
-    return Object.freeze({
-      label: Object.freeze(
-          h("label", {props: Object.freeze({className: "input-group-text", htmlFor: fieldId})},
-            Object.freeze([Object.freeze(text(label))]))),
-      on: Object.freeze({
+          [times]);
+    return shared({
+      label: h("label", {props: {className: "input-group-text", htmlFor: fieldId}}, [text(label)]),
+      on: {
         beforeinput: (event) => admitInsertion(event, denomination),
         // While an input method composes, its text is not a count yet: the field
         // is left alone until the composition ends, and its result is judged then.
         input: (event) => (event.isComposing ? null : editMessage(event.target, denomination, event)),
         compositionend: (event) =>
             editMessage(event.target, denomination, {inputType: "insertFromComposition", data: event.data}),
-        focus: () => SelectContent(amount),
+        focus: () => SelectContent(denomination),
         focusin: () => EnterField(denomination),
         focusout: () => LeaveField(denomination),
         click: (event) => (event.button === 0 ? ClickField(denomination, shownText(event.target)) : null),
-      }),
-      clear: Object.freeze({enabled: clearButton(false), disabled: clearButton(true)}),
+      },
+      clear: {enabled: clearButton(false), disabled: clearButton(true)},
     });
   }
   const rowsParts = new Map(notes.map((denomination) => [denomination, rowParts(denomination)]));
@@ -534,51 +503,58 @@ var PageApp = (function() {
     ]);
   }
 
-  // A polite live region (a status bar to screen readers) holding the total, or
-  // the prompt. The engine tells them of no change in it, so it is never
-  // announced: update asks the host to speak each new total.
-  const panelAttrs = Object.freeze({role: "status", "aria-live": "polite"});
-  const panelProps = Object.freeze({className: "result rounded-3 text-white"});
-  const clearAllButton = Object.freeze(
-      h("button", {
-        props: Object.freeze({type: "button", className: "btn btn-light"}),
-        attrs: Object.freeze({tabindex: "-1", "aria-label": "Clear all"}),
-        on: Object.freeze({click: () => clearAllByButton}),
-      },
-        Object.freeze([times])));
+  // The result panel: a polite live region (a status bar to screen readers)
+  // holding the total, or the prompt. The engine tells them of no change in it,
+  // so it is never announced: Main asks the host to speak each new total.
+  // The total can be selected as a native program's result label is: a selection
+  // may start in it (its heading keeps its selectstart from the start-up script,
+  // which stops any other but in a field), and a double-click takes it whole, its
+  // "," and prefix included. The prompt's heading is the same element, so it
+  // takes the same events, and selects nothing.
+  const totalHeadingOn = shared({
+    selectstart: (event) => (event.stopPropagation(), null),
+    dblclick: (event) =>
+        (event.currentTarget.ownerDocument.getSelection().selectAllChildren(event.currentTarget), null),
+  });
+  const panelAttrs = shared({role: "status", "aria-live": "polite"});
+  const panelProps = shared({className: "result rounded-3 text-white"});
   const clearAllByButton = fromButton(ClearAll);
-  const emptyPanel = Object.freeze(h(
-      "div", {props: Object.freeze({className: "result rounded-3 text-white empty"}), attrs: panelAttrs},
-      Object.freeze([
-        Object.freeze(h("h1", {props: Object.freeze({title: ""})}, Object.freeze([Object.freeze(text(emptyPrompt))]))),
-        Object.freeze(text("")),
-      ])));
+  const clearAllButton = shared(
+      h("button", {
+        props: {type: "button", className: "btn btn-light"},
+        attrs: {tabindex: "-1", "aria-label": "Clear all"},
+        on: {click: () => clearAllByButton},
+      },
+        [times]));
+  const emptyPanel = shared(h("div", {props: {className: "result rounded-3 text-white empty"}, attrs: panelAttrs}, [
+    h("h1", {props: {title: ""}, on: {...totalHeadingOn, dblclick: () => null}}, [text(emptyPrompt)]),
+    text(""),
+  ]));
 
-  function renderResult(amount) {
-    const totalText = formatRupee(amount);
-    if (totalText === "") return emptyPanel;
+  function renderResult(shown) {
+    if (shown === "") return emptyPanel;
     return h("div", {props: panelProps, attrs: panelAttrs}, [
-      h("h1", {props: {title: totalText}}, [text(totalText)]),
+      h("h1", {props: {title: shown}, on: totalHeadingOn}, [text(shown)]),
       clearAllButton,
     ]);
   }
 
-  const mainOptions = Object.freeze({props: Object.freeze({className: "container"})});
+  const mainOptions = shared({props: {className: "container"}});
 
   // `rowFor(pair, position, value)` draws a pair's row, its field showing `value`;
   // a running program passes one that keeps the rows it drew.
   function view(model, rowFor = (pair, position, value) => renderDenomination(pair, value)) {
     const children = [];
     for (const pair of model.denominations) children.push(rowFor(pair, children.length, fieldValue(model, pair)));
-    children.push(renderResult(total(model)));
+    children.push(renderResult(totalText(model)));
     return h("main", mainOptions, children);
   }
 
-  // Pairs are replaced, never changed: a program draws a row again only when its
-  // place holds another pair, or its field another value, than the ones it drew
-  // there last, and the renderer skips a subtree it has already applied. Only the
-  // rows on the page are kept: rows kept for every pair drawn (the history holds
-  // on to old pairs) would cost the typing about a fifth of its time.
+  // A program draws a row again only when its place holds another pair, or its
+  // field another value, than the ones it drew there last, and the renderer skips
+  // a subtree it has already applied. Only the rows on the page are kept: rows
+  // kept for every pair drawn (the history holds on to old pairs) would cost the
+  // typing about a fifth of its time.
   function viewWithDrawnRows() {
     const drawn = [];  // by position: {pair, value, row}
     function rowFor(pair, position, value) {
@@ -591,18 +567,22 @@ var PageApp = (function() {
     return (model) => view(model, rowFor);
   }
 
-  // Rendering: bring the DOM in line with a new virtual tree
+  // ---- The renderer and the runtime: they know nothing of the counter ----
 
-  const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
-  const blank = Object.freeze(h(""));
-
-  // What the renderer drew for a virtual node: {el, kids}, its DOM node and what
-  // it drew for the node's children. An element keeps one set of props,
-  // attributes and event types for its life; only their values change.
+  // The renderer: takes over `root` (expected empty) as drawn for an element with
+  // its tag and class and no children; `draw(tree)` brings the DOM in line with
+  // `tree`. What it drew for a virtual node: {el, kids}, its DOM node and what it
+  // drew for the node's children. An element keeps one set of props, attributes and
+  // event types for its life; only their values change. `listener` hears every
+  // event a node has a handler for; `handlerFor(event)` is that handler.
   // `composing()` is the element an input method is composing in, if any: its
   // text is the input method's until the composition ends.
-  function createRenderer(listener, composing = () => null) {
+  function createRenderer(root, listener, composing = () => null) {
     const handlers = new WeakMap();  // element -> the `on` record of its latest vnode
+    const kindOf = (vnode) => (vnode.tag === undefined ? "#text" : vnode.tag);
+    const blank = h("");
+    let tree = h(root.nodeName.toLowerCase(), {props: {className: root.className}});
+    let drawn = {el: root, kids: []};
 
     function writeLive(el, value) {
       if (el[liveProp] !== value && el !== composing()) el[liveProp] = value;
@@ -675,61 +655,63 @@ var PageApp = (function() {
       }
       updateElement(node, previous, next);
       const kids = drawn.kids;
-      const shared = Math.min(previous.children.length, next.children.length);
-      for (let i = 0; i < shared; i++) kids[i] = patch(kids[i], previous.children[i], next.children[i]);
-      for (let i = shared; i < next.children.length; i++) {
+      const common = Math.min(previous.children.length, next.children.length);
+      for (let i = 0; i < common; i++) kids[i] = patch(kids[i], previous.children[i], next.children[i]);
+      for (let i = common; i < next.children.length; i++) {
         const kid = create(node.ownerDocument, next.children[i]);
         node.appendChild(kid.el);
         kids.push(kid);
       }
-      for (let i = shared; i < previous.children.length; i++) node.removeChild(kids[i].el);
+      for (let i = common; i < previous.children.length; i++) node.removeChild(kids[i].el);
       kids.length = next.children.length;
       return drawn;
     }
 
-    // `root` is taken over as drawn for `tree`: an element with those props and no children.
     return {
-      take: (root) => ({el: root, kids: []}),
-      patch,
+      draw(next) {
+        drawn = patch(drawn, tree, next);
+        tree = next;
+      },
       handlerFor: (event) => handlers.get(event.currentTarget)[event.type],
     };
   }
 
-  // Runtime: one loop of messages, renders and port deliveries
-
+  // The runtime: one loop of messages, renders and port deliveries.
   // Takes over `node` (expected empty) and renders the first view before returning.
   // A message from an `input`, `beforeinput` or `compositionend` event renders at once
-  // (an `input` event stops at the field); other events render at the next animation
-  // frame, coalesced into one render.
+  // (an `input` event stops at the field), but for one from a `beforeinput` whose
+  // edit goes ahead: the `input` that follows draws it, as a render before the
+  // engine makes the edit could change the text it goes into. Other events render
+  // at the next animation frame, coalesced into one render.
   // Port values wait, in order, for a zero-delay timer started here. Later ones
   // go out by their port's kind:
   // - `atOnce` ports: as update sends them.
-  // - `settled` ports: once the state they were sent with is drawn, after the event
-  //   that drew it (a microtask, as the engine tells of a change in the page): the
-  //   latest value sent meanwhile, and only when it is not the one told last.
   // - any other port: each on a zero-delay timer, after the engine has finished the
   //   event (a selection made during an autofocus focus event, or during a click's
   //   mouse events, is undone by the engine's own caret placement). A value on a
   //   port of `afterDraw` sent while a render waits for the frame waits for that
   //   render too, and the values after it with it: a field's text selected before
   //   its new count is drawn would lose the selection to the render.
+  // `settled` maps a port to model -> value: no command sends on it, but once a
+  // state is drawn, after the event that drew it (a microtask, as the engine tells
+  // of a change in the page), the port tells that state's value if it is not the
+  // value told last; the first state's goes out with the waiting values.
   // What the user types is shown as its count before the event returns.
   // `documentOn` maps an event type to event -> message (or null) for the events of
   // the whole document; their messages render at once.
-  const immediateEvents = new Set(["input", "beforeinput", "compositionend"]);
 
-  function start({node, init, update, view, portNames, afterDraw = [], atOnce = [], settled = [], documentOn = {}}) {
+  function start({node, init, update, view, portNames, afterDraw = [], atOnce = [], settled = {}, documentOn = {}}) {
     const subscribers = new Map(portNames.map((name) => [name, []]));
-    let [model, initialCommands] = init();
-    let tree = h(node.nodeName.toLowerCase(), {props: {className: node.className}});
+    const [initialModel, initialCommands] = init();
+    let model = initialModel;
+    let drawnModel = model;  // the state last drawn
     let frameRequested = false;
     let renderDue = false;  // a message's render waits for the frame
     let portsOpen = false;
     let renders = 0;
     const waiting = [];  // {command, drawnBy}: drawn once `drawnBy` renders have run
     let heldForDraw = false;
-    const unsettled = new Map();  // settled port -> the latest value not told yet
-    const told = new Map();       // settled port -> the value told last
+    const told = new Map();  // settled port -> the value told last
     let settling = false;
 
     // The field an input method composes in: the renderer leaves its text alone.
@@ -738,24 +720,27 @@ var PageApp = (function() {
     node.addEventListener("compositionend", () => (composing = null), true);
 
     // A handler may yield no message (null): the event then changes nothing.
-    const renderer = createRenderer(function onEvent(event) {
+    const renderer = createRenderer(node, function onEvent(event) {
       const message = renderer.handlerFor(event)(event);
       if (event.type === "input") event.stopPropagation();
-      if (message !== null) dispatch(message, immediateEvents.has(event.type));
+      if (message !== null) dispatch(message, whenDrawn(event));
     }, () => composing);
-    let drawn = renderer.take(node);
+
+    function whenDrawn(event) {
+      if (event.type === "beforeinput") return event.defaultPrevented ? "now" : "withEdit";
+      return event.type === "input" || event.type === "compositionend" ? "now" : "atFrame";
+    }
 
     for (const [type, handler] of Object.entries(documentOn)) {
       node.ownerDocument.addEventListener(type, (event) => {
         const message = handler(event);
-        if (message !== null) dispatch(message, true);
+        if (message !== null) dispatch(message, "now");
       });
     }
 
     function render() {
-      const next = view(model);
-      drawn = renderer.patch(drawn, tree, next);
-      tree = next;
+      renderer.draw(view(model));
+      drawnModel = model;
       renderDue = false;
       renders++;
       if (heldForDraw) {
@@ -774,8 +759,7 @@ var PageApp = (function() {
       });
     }
 
-    function deliver({port, value}) {
-      if (settled.includes(port)) told.set(port, value);
+    function tell(port, value) {
       for (const callback of subscribers.get(port)) callback(value);
     }
 
@@ -784,44 +768,43 @@ var PageApp = (function() {
       const held = waiting.findIndex((value) => value.drawnBy > renders);
       const ready = waiting.splice(0, held < 0 ? waiting.length : held);
       heldForDraw = waiting.length > 0;
-      for (const {command} of ready) deliver(command);
+      for (const {command} of ready) tell(command.port, command.value);
+    }
+
+    function tellSettled() {
+      for (const port in settled) {
+        const value = settled[port](drawnModel);
+        if (told.get(port) === value) continue;
+        told.set(port, value);
+        tell(port, value);
+      }
     }
 
     function settleSoon() {
-      if (settling || unsettled.size === 0) return;
+      if (settling || !portsOpen) return;
       settling = true;
       queueMicrotask(() => {
         settling = false;
-        const values = [...unsettled];
-        unsettled.clear();
-        for (const [port, value] of values)
-          if (told.get(port) !== value) deliver({port, value});
+        tellSettled();
       });
     }
 
     function send(command) {
-      if (portsOpen && atOnce.includes(command.port)) return deliver(command);
-      if (portsOpen && settled.includes(command.port)) {
-        unsettled.set(command.port, command.value);
-        if (!renderDue) settleSoon();
-        return;
-      }
+      if (portsOpen && atOnce.includes(command.port)) return tell(command.port, command.value);
       waiting.push({command, drawnBy: renderDue && afterDraw.includes(command.port) ? renders + 1 : 0});
       if (portsOpen) setTimeout(deliverWaiting, 0);
     }
 
-    // A message that leaves the model as it was has nothing new to draw, but for
-    // an edit's (the field's text may differ from its count); nor has one that
-    // says it changes nothing the view shows.
-    function dispatch(message, immediate) {
+    // `when`: "now" (inside the event), "atFrame" (at the next frame, if the model
+    // changed: a message that leaves it as it was has nothing new to draw), or
+    // "withEdit" (by the edit's own `input` event).
+    function dispatch(message, when) {
       const [next, commands] = update(message, model);
       const changed = next !== model;
       model = next;
-      if (message.unseen === true) {
-        // nothing to draw
-      } else if (immediate) {
+      if (when === "now") {
         render();
-      } else if (changed) {
+      } else if (when === "atFrame" && changed) {
         renderDue = true;
         requestRender();
       }
@@ -832,6 +815,7 @@ var PageApp = (function() {
     for (const command of initialCommands) send(command);
     setTimeout(() => {
       portsOpen = true;
+      tellSettled();
       deliverWaiting();
     }, 0);
 
@@ -840,23 +824,56 @@ var PageApp = (function() {
     return {ports};
   }
 
+  // ---- Main: the counter on the runtime, with its history keys ----
+
+  // The shortcut a key press makes, "Ctrl+A" or "Ctrl+Shift+Z", or null: Ctrl and a
+  // letter, without Alt or Meta, and not while an input method composes. The
+  // letter is read from the key, or from the key's place where the layout has no
+  // Latin letters. The page's every shortcut is read here (the start-up script's
+  // Ctrl+A too).
+  function shortcutOf(event) {
+    if (!event.ctrlKey || event.altKey || event.metaKey || event.isComposing) return null;
+    const letter = /^[a-z]$/i.test(event.key) ? event.key.toUpperCase() : /^Key([A-Z])$/.exec(event.code)?.[1];
+    return letter === undefined ? null : (event.shiftKey ? "Ctrl+Shift+" : "Ctrl+") + letter;
+  }
+
+  // The counter keeps its own history of the counts: the engine's editing undo
+  // knows nothing of the texts a render writes. Its keys and its commands are
+  // taken here, wherever the focus is.
+  const historyShortcuts = {"Ctrl+Z": Undo, "Ctrl+Shift+Z": Redo, "Ctrl+Y": Redo};
+
+  function historyKey(event) {
+    const message = historyShortcuts[shortcutOf(event)] ?? null;
+    if (message !== null) event.preventDefault();
+    return message;
+  }
+
+  function historyCommand(event) {
+    const message = {historyUndo: Undo, historyRedo: Redo}[event.inputType] ?? null;
+    if (message !== null) event.preventDefault();
+    return message;
+  }
+
   const Main = {
     notes,
     shortcutOf,
+    // The engine tells screen readers of no change of text in the page: the host
+    // is asked to speak the total, or the prompt, each time it changes.
     init: ({node}) => start({
       node,
-      init: () => [initialState, [announceTotal(initialState)]],
+      init: () => [initialState, noCommands],
       update,
       view: viewWithDrawnRows(),
       portNames: ["selectInput", "focusInput", "announceField", "announceTotal"],
       afterDraw: ["focusInput"],
       atOnce: ["announceField"],
-      settled: ["announceTotal"],
+      settled: {announceTotal: shownTotal},
       documentOn: {keydown: historyKey, beforeinput: historyCommand},
     }),
   };
 
   if (typeof module === "object" && module !== null && module.exports) {
+    // For the tests.
     module.exports = {
       PageApp : {Main},
               notes,
@@ -886,7 +903,8 @@ var PageApp = (function() {
               viewWithDrawnRows,
               renderDenomination,
               total,
-              start,
+              shownTotal,
+              start
     };
   }
   return {Main};

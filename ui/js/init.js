@@ -61,18 +61,12 @@ document.addEventListener("keydown", (event) => {
   keepPageUnselected(event);
 });
 
-// The total is selectable as a native program's result label is: a selection
-// starts only in it or in a field (a drag begun over the rest of the page would
-// carry one into the total), and a double-click takes it whole, its "," and
-// prefix included.
-const total = () => app.querySelector("h1");
+// A selection starts only in a field, or in the total, whose heading keeps its
+// selectstart from reaching the document (app.js): a drag begun over the rest of
+// the page would carry one into the total.
 document.addEventListener("selectstart", (event) => {
   const element = event.target.nodeName === "#text" ? event.target.parentNode : event.target;
-  if (element.nodeName !== "INPUT" && element !== total()) event.preventDefault();
-});
-app.addEventListener("dblclick", (event) => {
-  const h1 = total();
-  if (event.target === h1 && h1.title !== "") document.getSelection().selectAllChildren(h1);
+  if (element.nodeName !== "INPUT") event.preventDefault();
 });
 
 // A failed or missing bridge does nothing and is not reported.
