@@ -118,7 +118,7 @@ describe("update", () => {
   describe("SelectContent", () => {
     it("leaves the state as it was and sends the note value on selectInput", () => {
       const before = modelOf(1, 0, 7, 0, 0, 2);
-      const [after, commands] = update(SelectContent(FiveHundred), before);
+      const [after, commands] = update(SelectContent(500), before);
       assert.equal(after, before);
       assert.deepEqual(commands, [{port: "selectInput", value: 500}]);
     });
@@ -274,7 +274,7 @@ describe("the history of the counts", () => {
      () => {
        const [model] = after([...typed(5000, "3"), CountChange(OneThousand, "-2")]);
        assert.deepEqual(counts(update(ClearAll, model)[0]), [0, 0, 0, 0, 0, 0]);
-       assert.equal(update(SelectContent(Twenty), model)[0], model);
+       assert.equal(update(SelectContent(20), model)[0], model);
      });
 
   describe(`goes back ${historyDepth} steps`, () => {
@@ -395,7 +395,7 @@ describe("what update asks the host to tell screen readers", () => {
       TextUnread(FiveThousand, true),
       SignBeside(FiveThousand),
       ClickField(FiveThousand, "0"),
-      SelectContent(FiveThousand),
+      SelectContent(5000),
       EnterField(FiveThousand),
       LeaveField(FiveThousand),
       Undo,

@@ -186,7 +186,7 @@ describe("a counting row", () => {
     it("sending CountChange with the field's text on input, SelectContent on focus, EnterField and LeaveField", () => {
       field._edit("12");
       assert.deepEqual(sent(field, "input"), CountChange(FiveThousand, "12"));
-      assert.deepEqual(sent(field, "focus"), SelectContent(FiveThousand));
+      assert.deepEqual(sent(field, "focus"), SelectContent(5000));
       assert.deepEqual(sent(field, "focusin"), EnterField(FiveThousand));
       assert.deepEqual(sent(field, "focusout"), LeaveField(FiveThousand));
     });
@@ -262,7 +262,7 @@ describe("a counting row", () => {
   it("names each row's field after its note value", () => {
     const {rows, sent} = draw(initialState);
     assert.equal(rows[1].field.id, "input_1000");
-    assert.deepEqual(sent(rows[1].field, "focus"), SelectContent(OneThousand));
+    assert.deepEqual(sent(rows[1].field, "focus"), SelectContent(1000));
     assert.deepEqual(sent(rows[5].field, "focusin"), EnterField(Twenty));
   });
 });

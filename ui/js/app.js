@@ -52,8 +52,9 @@ var PageApp = (function() {
 
   // One record a note, in display order, read everywhere a row is named: the
   // program names a row by its record (in the state, the history, `editing` and
-  // every message), the page by its note value (the count fields' ids, and the
-  // values on the ports).
+  // every message but SelectContent), the page by its note value (the count
+  // fields' ids, the values on the ports, and SelectContent, which the page's
+  // start-up code knows as the note value that its port sends on).
   const notes = [
     ["FiveThousand", 5000],
     ["OneThousand", 1000],
@@ -67,6 +68,7 @@ var PageApp = (function() {
   // compared by identity.
   const Denomination = Object.fromEntries(notes.map((note) => [note.name, note]));
   const denominationAmount = (denomination) => denomination.amount;
+  const denominationOf = (amount) => notes.find((note) => note.amount === amount);
 
   // ---- The counter's state ----
 
@@ -234,8 +236,9 @@ var PageApp = (function() {
   // ---- Messages and update ----
 
   const CountChange = (denomination, text) => ({kind: "CountChange", denomination, text});
-  // A field's focus: its text is selected, so that typing replaces the count.
-  const SelectContent = (denomination) => ({kind: "SelectContent", denomination});
+  // A field's focus, with the field's note value: its text is selected, so that
+  // typing replaces the count.
+  const SelectContent = (amount) => ({kind: "SelectContent", amount});
   const ClearAll = {kind: "ClearAll"};
   // A clear button's click: the button takes the focus it is clicked with, and the
   // next digits would go nowhere, so its message (a row's CountChange with "0", or
@@ -393,7 +396,7 @@ var PageApp = (function() {
       case "SignBeside":
         return [withSign(model, message.denomination, "beside"), noCommands];
       case "SelectContent":
-        return [model, [selectField(message.denomination)]];
+        return [model, [selectField(denominationOf(message.amount))]];
       case "ClickField":
         return [
           model, message.text === "0" || message.text === loneSign ? [selectField(message.denomination)] : noCommands
@@ -470,7 +473,7 @@ var PageApp = (function() {
         input: (event) => (event.isComposing ? null : editMessage(event.target, denomination, event)),
         compositionend: (event) =>
             editMessage(event.target, denomination, {inputType: "insertFromComposition", data: event.data}),
-        focus: () => SelectContent(denomination),
+        focus: () => SelectContent(denominationAmount(denomination)),
         focusin: () => EnterField(denomination),
         focusout: () => LeaveField(denomination),
         click: (event) => (event.button === 0 ? ClickField(denomination, shownText(event.target)) : null),
