@@ -1,39 +1,57 @@
-// Start-up benchmark: for zevrin and for a bare WebKitGTK program with the
-// engine's default settings showing the same files in a window of the same
-// size, launched alternately in one run:
-//   - the time from starting the program to its page's load event, to its
-//     window's first map (zevrin maps it once the page has loaded, so that it
-//     opens drawn; the bare program maps it at once), and to the first frame of
-//     the window that shows the page (read with ImageMagick's import from the
-//     map on, as fast as it takes them: the time a capture that shows the page
-//     began, so within one capture's time of the frame; their median is printed);
+// Start-up benchmark: zevrin, a bare WebKitGTK program with the engine's
+// default settings showing the same files in a window of the same size
+// (bare_webview.cc), and the same counter as a native GTK 3 window
+// (native_counter.cc, the floor), launched in turn in one run. For each start:
+//   - the time from starting the program to its window's first map (zevrin maps
+//     it once the page has loaded, so that it opens drawn; the other two at
+//     once), to the first frame of the window that shows the page, and to its
+//     settled frame: the last frame that changed before the window stood still
+//     for half a second. window_frames.cc asks the X server for the window
+//     every millisecond from the moment the process exists, then reads its
+//     pixels as fast as the server gives them (a capture every 2 to 3 ms), a
+//     time being a capture's start; the caret does not blink (XSETTINGS
+//     Net/CursorBlink 0), so that a still page stays still;
+//   - for the two web programs, the time to the page's load event (the page's
+//     own clock);
 //   - the proportional set size (PSS) of the whole process tree (the program and
-//     every process it started: the engine's web and network processes, and
-//     for zevrin the web process's sandbox, bubblewrap and the engine's D-Bus
-//     proxy) once the page has loaded and drawn its first frames.
-// Prints the medians and their ratios against the targets. The engine's other
+//     every process it started: the engine's web and network processes, and for
+//     zevrin the web process's sandbox, bubblewrap and the engine's D-Bus proxy)
+//     once the window has settled.
+// Prints the medians, zevrin's ratios against the bare window with their
+// targets, and every program's against the native floor. The engine's other
 // switches for what the page never uses (WebGL, media and media sources,
 // WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the
 // document-viewer cache model) changed neither figure measurably here, so the
 // program leaves them at their defaults.
 //   node --experimental-websocket --no-warnings bench/startup.mjs [RUNS]
 
-import {readdirSync, readFileSync} from "node:fs";
+import {spawn} from "node:child_process";
+import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
 
 import {launch} from "../tests/e2e/app.mjs";
 import {startDisplay} from "../tests/e2e/desktop_servers.mjs";
 import {buildDir, sourceDir} from "../tests/e2e/paths.mjs";
-import {screenshot, showsPage} from "../tests/e2e/screenshot.mjs";
+import {run} from "../tests/e2e/run_tool.mjs";
 import {sleep, waitFor} from "../tests/e2e/wait.mjs";
-import {visibleWindowsOf} from "../tests/e2e/x11.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
-const bare = join(buildDir, "bench", "bare_webview");
-const bareArgs = [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap/dist/css/bootstrap.min.css")];
+const PROGRAMS = {
+  zevrin: {web: true},
+  bare: {
+    web: true,
+    program: join(buildDir, "bench", "bare_webview"),
+    args: [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap/dist/css/bootstrap.min.css")],
+  },
+  native: {web: false, program: join(buildDir, "bench", "native_counter"), args: [join(sourceDir, "ui")]},
+};
+const frames = join(buildDir, "bench", "window_frames");
+const QUIET_MS = 500;
 const TARGETS = {
-  time: 0.95,
-  pss: 0.8
+  time: 0.9,
+  page: 0.7,
+  pss: 0.65
 };
 
 /// `root` and every process descended from it that is alive now.
@@ -84,81 +102,77 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-// Both programs carry the engine's inspector so that both pay for it equally;
-// the load event's time is read from the page's own clock (epoch milliseconds).
-// The memory is read once the load event has run and two frames have been drawn.
-// The window's map is seen by asking the X server every 20 ms from the moment the
-// process exists, for both programs alike.
-async function measure(display, program, args) {
+// Both web programs carry the engine's inspector so that both pay for it equally.
+async function measure(display, {web, program, args}) {
   const started = Date.now();
-  let mapped, shown;
-  const captures = [];
+  let seen;
   const watch = (app) => {
-    let id;
-    mapped = waitFor(async () => {
-      [id] = await visibleWindowsOf(display, app.child.pid);
-      return id !== undefined && Date.now();
-    }, {interval: 20, timeout: 60000, what: "the window's map"});
-    shown = mapped.then(async () => {
-      for (;;) {
-        const began = Date.now();
-        const frame = await screenshot(display, id).catch(() => null);
-        captures.push(Date.now() - began);
-        if (frame && showsPage(frame)) return began;
-        if (Date.now() - started > 60000) throw new Error("the page never showed");
-      }
+    seen = run(frames, [String(app.child.pid), String(QUIET_MS), "60000"], {
+             env: {...process.env, DISPLAY: display}
+           }).then(({stdout}) => {
+      const [, map, page, settled, captures] =
+          /mapped (-?\d+) page (-?\d+) settled (-?\d+) captures (\d+)/.exec(stdout).map(Number);
+      if (page < 0) throw new Error(`${program ?? "zevrin"}: the page never showed`);
+      return {map, page, settled, captures};
     });
   };
-  const app = await launch(display, program === null ? {started: watch} : {program, args, started: watch});
-  const loaded = await waitFor(
-      () => app.evaluate("performance.timing.loadEventEnd || 0"),
-      {what: "the load event"},
-  );
-  await app.evaluate("new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))", {
-    awaitPromise: true,
+  const app = await launch(display, {
+    ...(program ? {program, args} : {}),
+    ...(web ? {} : {inspect: false}),
+    started: watch,
   });
+  const loaded =
+      web ? await waitFor(() => app.evaluate("performance.timing.loadEventEnd || 0"), {what: "the load event"}) : null;
+  const {map, page, settled, captures} = await seen;
   const memory = treePss(app.child.pid);
-  const map = await mapped;
-  const page = await shown;
   app.kill();
   await app.exited;
   return {
-    time: loaded - started,
+    time: loaded === null ? null : loaded - started,
     map: map - started,
     page: page - started,
-    capture: median(captures),
+    settled: settled - started,
+    captures,
     pss: memory.total,
     parts: memory.parts
   };
 }
 
+/// An XSETTINGS manager that keeps every caret still, for the run.
+async function stillCarets(display) {
+  const folder = mkdtempSync(join(tmpdir(), "zevrin-bench-xsettings-"));
+  const file = join(folder, "xsettingsd.conf");
+  writeFileSync(file, "Net/CursorBlink 0\n");
+  const daemon =
+      spawn("xsettingsd", ["-c", file], {env: {...process.env, DISPLAY: display}, stdio: ["ignore", "ignore", "pipe"]});
+  let said = "";
+  daemon.stderr.on("data", (chunk) => (said += chunk));
+  await waitFor(() => said.includes("Took ownership of selection"), {what: "the XSETTINGS manager"});
+  return () => {
+    daemon.kill("SIGTERM");
+    rmSync(folder, {recursive: true, force: true});
+  };
+}
 
 const display = await startDisplay();
-const results = {
-  zevrin: [],
-  bare: []
-};
+const stopSettings = await stillCarets(display.display);
+const results = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, []]));
 try {
-  // One warm-up of each, so that the first run's cold caches count for neither.
-  await measure(display.display, null);
-  await measure(display.display, bare, bareArgs);
+  // One warm-up of each, so that the first run's cold caches count for none.
+  for (const program of Object.values(PROGRAMS)) await measure(display.display, program);
   for (let i = 0; i < runs; i++) {
-    results.zevrin.push(await measure(display.display, null));
-    results.bare.push(await measure(display.display, bare, bareArgs));
+    for (const [name, program] of Object.entries(PROGRAMS)) results[name].push(await measure(display.display, program));
     await sleep(100);
   }
 } finally {
+  stopSettings();
   await display.stop();
 }
 
 const mib = (kib) => (kib / 1024).toFixed(1);
-const summary = (name) => ({
-  time: median(results[name].map((r) => r.time)),
-  map: median(results[name].map((r) => r.map)),
-  page: median(results[name].map((r) => r.page)),
-  capture: median(results[name].map((r) => r.capture)),
-  pss: median(results[name].map((r) => r.pss)),
-});
+const FIGURES = ["map", "page", "settled", "time", "pss"];
+const summary = (name) => Object.fromEntries([...FIGURES, "captures"].map(
+    (figure) => [figure, results[name][0][figure] === null ? null : median(results[name].map((r) => r[figure]))]));
 // Each process's median, by program name, to show where the memory goes.
 const byProcess = (name) => {
   const programs = new Map();
@@ -166,21 +180,27 @@ const byProcess = (name) => {
     for (const part of run.parts) programs.set(part.program, [...(programs.get(part.program) ?? []), part.kib]);
   return [...programs].map(([program, values]) => `${program} ${mib(median(values))}`).join(", ");
 };
-const zevrin = summary("zevrin");
-const baseline = summary("bare");
-const timeRatio = zevrin.time / baseline.time;
-const pssRatio = zevrin.pss / baseline.pss;
-console.log(`medians over ${runs} alternating runs each:`);
-console.log(`                 start-up to load event   to first map   to the page on screen   process tree PSS`);
-const row = (name, r) => console.log(`  ${name.padEnd(14)} ${String(r.time).padStart(7)} ms ${
-    String(r.map).padStart(14)} ms ${String(r.page).padStart(20)} ms ${mib(r.pss).padStart(15)} MiB`);
-row("zevrin", zevrin);
-row("bare WebKitGTK", baseline);
-console.log(
-    `  the page on screen, zevrin against bare: ${(zevrin.page / baseline.page).toFixed(3)}` +
-    ` (a capture takes ${zevrin.capture} ms for zevrin, ${baseline.capture} ms for bare)`);
-console.log(`  ratio          ${timeRatio.toFixed(3).padStart(10)} ${pssRatio.toFixed(3).padStart(38)}`);
-console.log(`  target         ${("<= " + TARGETS.time.toFixed(2)).padStart(10)} ${
-    ("<= " + TARGETS.pss.toFixed(2)).padStart(38)}`);
-console.log(`PSS by process (MiB): zevrin: ${byProcess("zevrin")}`);
-console.log(`                      bare:   ${byProcess("bare")}`);
+const medians = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, summary(name)]));
+const cell = (value, unit) => (value === null     ? "—" :
+                                   unit === "MiB" ? `${mib(value)} MiB` :
+                                                    `${value} ms`)
+                                  .padStart(14);
+console.log(`medians over ${runs} runs each, taking turns:`);
+console.log(`                  window mapped  page on screen       settled    load event   process PSS`);
+for (const [name, r] of Object.entries(medians))
+  console.log(
+      `  ${name.padEnd(8)} ${FIGURES.map((figure) => cell(r[figure], figure === "pss" ? "MiB" : "ms")).join("")}`);
+const {zevrin, bare, native} = medians;
+const ratio = (a, b) => (a / b).toFixed(3);
+console.log(`zevrin against the bare window (target):`);
+console.log(`  start-up to the load event   ${ratio(zevrin.time, bare.time)} (<= ${TARGETS.time.toFixed(2)})`);
+console.log(`  page on screen, against the bare window's settled page   ${ratio(zevrin.page, bare.settled)} (<= ${
+    TARGETS.page.toFixed(2)}); settled against settled ${ratio(zevrin.settled, bare.settled)}`);
+console.log(`  process tree PSS   ${ratio(zevrin.pss, bare.pss)} (<= ${TARGETS.pss.toFixed(2)})`);
+console.log(`against the native floor (zevrin, bare): window mapped ${ratio(zevrin.map, native.map)}, ${
+    ratio(bare.map, native.map)}; page on screen ${ratio(zevrin.page, native.page)}, ${
+    ratio(bare.page, native.page)}; settled ${ratio(zevrin.settled, native.settled)}, ${
+    ratio(bare.settled, native.settled)}; PSS ${ratio(zevrin.pss, native.pss)}, ${ratio(bare.pss, native.pss)}`);
+console.log(`captures of the window per start (median): ${
+    Object.entries(medians).map(([name, r]) => `${name} ${r.captures}`).join(", ")}`);
+for (const name of Object.keys(PROGRAMS)) console.log(`PSS by process (MiB), ${name}: ${byProcess(name)}`);

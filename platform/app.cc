@@ -7,6 +7,7 @@
 #include "platform/app_registration.h"
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
+#include "platform/gl_left_out.h"
 #include "platform/run_end.h"
 #include "platform/run_folder.h"
 #include "platform/web_context.h"
@@ -30,9 +31,11 @@ void onActivate(GApplication*, gpointer data) {
 
 namespace {
 
-// The builder's first act: nothing may read the user's folders before.
+// The builder's first act: nothing may read the user's folders before, and
+// no other thread runs yet while the environment changes.
 std::string prepareRunThenMakeBridgeKey() {
   prepareRunFolders();
+  leaveGlDriversOut();
   try {
     return makeBridgeKey();
   } catch (const std::system_error& error) {

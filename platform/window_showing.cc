@@ -55,6 +55,11 @@ WindowShowing::~WindowShowing() {
 void WindowShowing::showWhenLoaded() {
   if (state_ != State::Hidden) return;
   state_ = State::WaitingForPage;
+  // Realized, the window gives the view its size, so that the page is laid out
+  // at the size of its picture while it loads, not once more after the load
+  // (20 ms before the window could be shown). Not with a screen reader
+  // listening: the page is kept from rendering until the window is active.
+  if (!assistiveTechnologiesOn()) gtk_widget_realize(GTK_WIDGET(window_));
   showAnywayTimer_ = g_timeout_add(
       kShowAnywayMs,
       [](gpointer data) -> gboolean {
@@ -133,7 +138,8 @@ void WindowShowing::show(State shown) {
 
 void WindowShowing::takePicture() {
   state_ = State::TakingPicture;
-  // Realized, the window gives the view its size, which the picture is taken at.
+  // Realized (already, unless assistive technologies were on as the page began
+  // to load), the window gives the view its size, which the picture is taken at.
   gtk_widget_realize(GTK_WIDGET(window_));
   firstFrames_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, firstFrames_.get(),

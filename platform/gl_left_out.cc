@@ -1,0 +1,32 @@
+#include "platform/gl_left_out.h"
+
+#include <EGL/egl.h>
+#include <glib.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+namespace {
+
+constexpr char kDriverList[] = "__EGL_VENDOR_LIBRARY_FILENAMES";
+
+}  // namespace
+
+void leaveGlDriversOut() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const char* user = g_getenv(kDriverList);
+  const std::optional<std::string> kept = user ? std::optional<std::string>(user) : std::nullopt;
+  g_setenv(kDriverList, "", TRUE);
+  // The client extensions are the drivers' own: asking for them loads the list.
+  eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (kept) {
+    g_setenv(kDriverList, kept->c_str(), TRUE);
+  } else {
+    g_unsetenv(kDriverList);
+  }
+}
+
+}  // namespace platform

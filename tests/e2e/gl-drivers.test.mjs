@@ -1,0 +1,53 @@
+// The program's own process draws no GL, and loads no EGL driver: the engine's
+// display set-up in it finds none. Its web process, which cannot start without
+// EGL, gets the driver list the user's environment names, or the system's when
+// it names none, and draws the page. Read from /proc: what each process maps,
+// and the environment the web process started with.
+
+import "./test_hooks.mjs"; // checks every run's HOME as the file ends
+
+import assert from "node:assert/strict";
+import {readFileSync} from "node:fs";
+import {describe, test} from "node:test";
+
+import {webProcessOf} from "./confinement.mjs";
+import {MARK} from "./runs.mjs";
+import {screenshot, showsPage} from "./screenshot.mjs";
+import {sharedRun} from "./test_hooks.mjs";
+import {waitFor} from "./wait.mjs";
+
+const DRIVERS = "__EGL_VENDOR_LIBRARY_FILENAMES";
+const MESA = "/usr/share/glvnd/egl_vendor.d/50_mesa.json";
+// Mesa's EGL driver, which libglvnd loads from its list.
+const mapsEglDriver = (pid) => readFileSync(`/proc/${pid}/maps`, "latin1").includes("libEGL_mesa.so");
+const environmentOf = (pid) =>
+    Object.fromEntries(readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").filter(Boolean).map((entry) => {
+      const at = entry.indexOf("=");
+      return [entry.slice(0, at), entry.slice(at + 1)];
+    }));
+
+const CASES = [
+  {name: "the user's environment names no driver list", drivers: null},
+  {name: "the user's environment names Mesa's", drivers: MESA},
+];
+
+for (const {name, drivers} of CASES) {
+  describe(`where ${name}`, () => {
+    const mark = `gl-drivers-${process.pid}-${drivers === null ? "none" : "mesa"}`;
+    const run = sharedRun({env: {[MARK]: mark, [DRIVERS]: drivers}});
+
+    test("the program maps no EGL driver, its web process Mesa's, with the user's list", async () => {
+      const web = await webProcessOf(mark);
+      await waitFor(() => run.app.evaluate("document.readyState === 'complete'"), {what: "the page's load"});
+      assert.equal(mapsEglDriver(run.app.child.pid), false, "the program maps an EGL driver");
+      assert.equal(mapsEglDriver(web), true, "the web process maps Mesa's EGL driver");
+      assert.equal(environmentOf(web)[DRIVERS], drivers ?? undefined, "the web process's driver list");
+    });
+
+    test("the window shows the page", async () => {
+      const window = await run.app.window();
+      await waitFor(async () => showsPage(await screenshot(run.display, window)), {what: "the page in the window"});
+      assert.equal(run.app.stderr, "");
+    });
+  });
+}
