@@ -86,7 +86,8 @@ describe("index.html", () => {
 
 describe("styles.css", () => {
   // The page's own rules, then one block that applies only under the desktop's High Contrast.
-  const [base, contrast] = css.split(/\/\*[^]*?\*\/\s*@media \(prefers-contrast:more\)\{/);
+  const [commented, contrast] = css.split(/\/\*(?:(?!\*\/)[^])*\*\/\s*@media \(prefers-contrast:more\)\{/);
+  const base = commented.replace(/\/\*[^]*?\*\//g, "");
   const rulesOf = (text) => [...text.matchAll(/([^{}]+)\{([^{}]*)\}/g)].map(
       ([, selector, body]) => ({
         selector: selector.trim(),
@@ -120,8 +121,22 @@ describe("styles.css", () => {
       ".result button.btn",
       "body,.btn:not(:disabled)",
       "input,.result:not(.empty) h1",
+      ":root",
     ]);
   });
+
+  it("gives Bootstrap's sans-serif families in its order, less those that only Apple's and Microsoft's systems have",
+     () => {
+       const bootstrap = [
+         "system-ui", "-apple-system", "\"Segoe UI\"", "Roboto", "\"Helvetica Neue\"", "\"Noto Sans\"",
+         "\"Liberation Sans\"", "Arial", "sans-serif", "\"Apple Color Emoji\"", "\"Segoe UI Emoji\"",
+         "\"Segoe UI Symbol\"", "\"Noto Color Emoji\""
+       ];
+       const theirs = new Set(
+           ["-apple-system", "\"Segoe UI\"", "\"Apple Color Emoji\"", "\"Segoe UI Emoji\"", "\"Segoe UI Symbol\""]);
+       assert.deepEqual(
+           rule(":root")["--bs-font-sans-serif"].split(","), bootstrap.filter((family) => !theirs.has(family)));
+     });
 
   it("lets only the fields and the total be selected, with an arrow over the rest", () => {
     const none = {"-webkit-user-select": "none", "user-select": "none", cursor: "default"};
