@@ -30,7 +30,7 @@ import {visibleWindowsOf} from "../tests/e2e/x11.mjs";
 
 const runs = Number(process.argv[2] ?? 15);
 const bare = join(buildDir, "bench", "bare_webview");
-const bareArgs = [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap/dist/css/bootstrap.min.css")];
+const bareArgs = [join(sourceDir, "ui"), join(sourceDir, "ui/css/bootstrap.min.css")];
 const TARGETS = {
   time: 0.95,
   pss: 0.8

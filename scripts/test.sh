@@ -36,7 +36,7 @@ cores=$(nproc)
 e2e_jobs=${ZEVRIN_E2E_JOBS:-$(((cores + 1) / 2))}
 fuzz_seconds=${ZEVRIN_FUZZ_SECONDS:-30}
 logs=build/test-logs
-node_options=(--experimental-websocket --no-warnings)
+node_options=(--no-warnings)
 
 started=$SECONDS
 scripts/setup.sh test || exit 1
