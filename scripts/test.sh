@@ -43,6 +43,22 @@ scripts/setup.sh test || exit 1
 rm -rf "$logs"
 mkdir -p "$logs"
 
+# Every suite, and every build, runs with a HOME of its own, removed as the
+# run ends: what their programs write under a home (Mesa's shader cache, for
+# one) stays out of the home of whoever runs the tests.
+homes=$(mktemp -d "${TMPDIR:-/tmp}/zevrin-test-homes.XXXXXX") || {
+  echo "test.sh: could not make a folder for the suites' homes in ${TMPDIR:-/tmp}: set TMPDIR to a writable folder" >&2
+  exit 1
+}
+trap 'rm -rf "$homes"' EXIT
+#   own_home NAME CMD...
+own_home() {
+  local home=$homes/$1; shift
+  mkdir -p "$home"
+  HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+    XDG_STATE_HOME=$home/.local/state "$@"
+}
+
 # build/: first all that the end-to-end tests run (zevrin_e2e_programs), then
 # the rest (the unit tests, the benchmarks). `build_main e2e` stops after the first.
 build_main() {
@@ -130,9 +146,10 @@ finish() {
 # as well when the suite runs alone (`show`).
 show=
 run_logged() {
-  local log=$1; shift
-  if [ -n "$show" ]; then "$@" 2>&1 | tee -a "$log"; return "${PIPESTATUS[0]}"; fi
-  "$@" >>"$log" 2>&1
+  local log=$1 home; shift
+  home=$(basename "$log" .log)
+  if [ -n "$show" ]; then own_home "$home" "$@" 2>&1 | tee -a "$log"; return "${PIPESTATUS[0]}"; fi
+  own_home "$home" "$@" >>"$log" 2>&1
 }
 # The failed tests of a failed suite, for the terminal; the rest is in its log.
 failures_of() {
@@ -200,7 +217,7 @@ suite_page() {
 #   files_suite NAME JOBS [RUNNER-OPTION...]
 files_suite() {
   local name=$1 jobs=$2 status suite_started=$SECONDS; shift 2
-  node "${node_options[@]}" tests/run_files.mjs --jobs "$jobs" --logs "$logs/$name" "$@" \
+  own_home "$name" node "${node_options[@]}" tests/run_files.mjs --jobs "$jobs" --logs "$logs/$name" "$@" \
     "${args[@]:-tests/$name/}" 2>&1 | tee "$logs/$name.log" | grep --line-buffered -v '^# ' | sed -u "s/^/$name: /"
   status=${PIPESTATUS[0]}
   node_counts "$logs/$name.log"
@@ -240,7 +257,7 @@ if [ -n "$only" ]; then
   show=1 suite_started=$SECONDS
   case $only in
     unit | e2e | install)
-      if ! build_main; then
+      if ! own_home build build_main; then
         passed=0 failed=1 detail="the build failed"
         finish "$only" 1
         summarize "$only"
