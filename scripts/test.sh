@@ -71,10 +71,17 @@ build_main() {
 # never edited against, so its libraries compile in batches of files
 # (CMAKE_UNITY_BUILD), in half the time; build/ compiles them a file at a time,
 # which keeps a rebuild after an edit short and each file's includes complete.
+# A build that fails removes the sanitized program, and then touches the
+# marker that the leak test waits for: the program an older build left would
+# be run as if it were this one's, and the leak test says that there is none.
 build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_UNITY_BUILD=ON -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
     cmake --build build-asan --target zevrin_unit_tests zevrin
+  local status=$?
+  [ "$status" -eq 0 ] || rm -f build-asan/host/zevrin
+  touch "$logs/sanitized-build.done"
+  return "$status"
 }
 
 # Runs a command on an X server of its own, on a display number the server
@@ -169,9 +176,6 @@ suite_unit_sanitized() {
   local log=$logs/unit-sanitized.log status suite_started=$SECONDS
   run_logged "$log" build_sanitized
   status=$?
-  # The leak test of the end-to-end suite runs the sanitized program, or says
-  # that there is none.
-  touch "$logs/sanitized-build.done"
   if [ "$status" -ne 0 ]; then
     [ -n "$show" ] || tail -30 "$log"
     passed=0 failed=1 detail="the sanitized build failed"
@@ -268,7 +272,10 @@ if [ -n "$only" ]; then
   case $only in
     # The leak test runs the sanitized program.
     e2e)
-      if [ ${#args[@]} -eq 0 ] || [[ " ${args[*]} " == *leaks.test.mjs* ]]; then build_sanitized; fi
+      if [ ${#args[@]} -eq 0 ] || [[ " ${args[*]} " == *leaks.test.mjs* ]]; then
+        own_home unit-sanitized build_sanitized ||
+          echo "e2e: the sanitized build failed (above): leaks.test.mjs finds no program to run, and its skip counts as failed"
+      fi
       touch "$logs/sanitized-build.done"
       suite_e2e ;;
     unit-sanitized) suite_unit_sanitized ;;
