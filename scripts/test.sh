@@ -86,14 +86,26 @@ build_sanitized() {
 
 # Runs a command on an X server of its own, on a display number the server
 # picks itself, so that runs side by side never take each other's display.
+# A server that names no display within a minute, on however loaded a
+# machine, is taken for one that never will.
 on_own_display() {
-  local number_file server number status
+  local number_file server number status deadline=$((SECONDS + 60))
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
   server=$!
   until [ -s "$number_file" ]; do
-    kill -0 "$server" 2>/dev/null || { echo "Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
-    sleep 0.1
+    if ! kill -0 "$server" 2>/dev/null; then
+      echo "Xvfb did not start" >&2
+    elif [ "$SECONDS" -ge "$deadline" ]; then
+      echo "Xvfb named no display within 60 s; stopped" >&2
+      kill "$server"
+    else
+      sleep 0.1
+      continue
+    fi
+    wait "$server" 2>/dev/null
+    rm -f "$number_file"
+    return 1
   done
   number=$(head -1 "$number_file")
   rm -f "$number_file"
