@@ -143,18 +143,25 @@ node_counts() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-# Writes one suite's summary line to $logs/NAME.result and the terminal, from
-# `passed`, `failed` and `detail`, with the time since `suite_started`. A
-# command that failed with nothing counted as failed (a crash, a build that
-# failed) counts as one failure.
+# One suite's summary line, from its counts.
+#   summary NAME PASSED FAILED [DETAIL]
+summary() { echo "$1: $2 passed, $3 failed${4:+ ($4)}"; }
+# A suite's result, for `summarize`: its two counts, then its line, in
+# $logs/NAME.result (the suites run in processes of their own).
+#   record NAME PASSED FAILED LINE
+record() { printf '%d %d %s\n' "$2" "$3" "$4" >"$logs/$1.result"; }
+
+# Records one suite's result and prints its line, from `passed`, `failed` and
+# `detail`, with the time since `suite_started`. A command that failed with
+# nothing counted as failed (a crash, a build that failed) counts as one
+# failure.
 #   finish NAME STATUS
 finish() {
   local name=$1 status=$2
   [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
-  local line="$name: $passed passed, $failed failed"
-  [ -z "$detail" ] || line+=" ($detail)"
-  line+=" in $(minutes $((SECONDS - suite_started)))"
-  echo "$line" >"$logs/$name.result"
+  local line
+  line="$(summary "$name" "$passed" "$failed" "$detail") in $(minutes $((SECONDS - suite_started)))"
+  record "$name" "$passed" "$failed" "$line"
   # Alone, the suite's output was on the terminal and its line comes last.
   [ -z "$show" ] || return 0
   echo "$line"
@@ -254,13 +261,11 @@ summarize() {
   echo
   for name in "$@"; do
     if [ -f "$logs/$name.result" ]; then
-      line=$(cat "$logs/$name.result")
+      read -r passed failed line <"$logs/$name.result"
     else
-      line="$name: 0 passed, 1 failed (it did not end)"
+      passed=0 failed=1 line=$(summary "$name" 0 1 "it did not end")
     fi
     echo "$line"
-    passed=${line#*: } passed=${passed%% passed*}
-    failed=${line#*passed, } failed=${failed%% failed*}
     total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
   done
   echo "wall time: $(minutes $((SECONDS - started))) on $cores cores"
@@ -333,7 +338,7 @@ in_background() {
 #   build_failed SUITE...
 build_failed() {
   local name
-  for name in "$@"; do echo "$name: 0 passed, 1 failed (not run: the build failed)" >"$logs/$name.result"; done
+  for name in "$@"; do record "$name" 0 1 "$(summary "$name" 0 1 "not run: the build failed")"; done
   tail -30 "$logs/build.log" | sed 's/^/  /'
   passed=0 failed=1 detail="the build failed"
   finish build 1
