@@ -144,8 +144,11 @@ check() {
   local dir=$1 checkout
   checkout=$(cd "$2" && pwd)
   local clone; clone=$(mktemp -d /tmp/zevrin-$suite.XXXXXX)
-  # Expanded now: the variable is gone by the time the script exits.
-  trap "rm -rf '$clone'" EXIT
+  # The tests' logs outlive the clone, in a folder of the release's.
+  local logs=/tmp/zevrin-$suite-test-logs
+  rm -rf "$logs"
+  # Expanded now: the variables are gone by the time the script exits.
+  trap "[ ! -d '$clone/zevrin/build/test-logs' ] || cp -r '$clone/zevrin/build/test-logs' '$logs'; rm -rf '$clone'" EXIT
   git clone --quiet "$checkout" "$clone/zevrin"
   echo "debian-root: a fresh clone of $(git -C "$clone/zevrin" log -1 --format='%h %s')"
   sync_host_files "$dir"
@@ -183,9 +186,9 @@ check() {
     start=$SECONDS
     bash scripts/test.sh
     status=$?
-    echo "debian-root: scripts/test.sh ended with status $status after $((SECONDS - start)) s"
+    echo "debian-root: scripts/test.sh ended with status $status after $((SECONDS - start)) s; its logs go to $2"
     exit $status
-  ' check "$clone"
+  ' check "$clone" "$logs"
 }
 
 [ $# -ge 3 ] || usage
