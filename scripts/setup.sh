@@ -72,8 +72,10 @@ stale=$(node -e '
   const locked = require("./package-lock.json").packages;
   const installed = (path) => { try { return require(`./${path}/package.json`).version; } catch { return null; } };
   console.log(Object.entries(locked).filter(([path, {version}]) => path && installed(path) !== version).length);')
+# npm's own cache serves a package it holds; with no network, npm gives up
+# within a minute or so rather than its default of minutes for each try.
 if [ "$stale" -gt 0 ]; then
-  npm ci --ignore-scripts --no-audit --no-fund || {
+  npm ci --ignore-scripts --no-audit --no-fund --prefer-offline --fetch-retries=1 --fetch-timeout=30000 || {
     echo "setup: npm could not install the tests' packages that package-lock.json pins (axe-core, ws): it needs npm's registry, or a mirror of it named in npm's configuration" >&2
     exit 1
   }
