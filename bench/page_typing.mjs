@@ -3,7 +3,7 @@
 // patch the page), next to a hand-written baseline that computes the same
 // texts and writes only what changed straight into a copy of the counter.
 //
-//   node --experimental-websocket --no-warnings bench/page_typing.mjs [rounds] [--program PATH]
+//   node --no-warnings bench/page_typing.mjs [rounds] [--program PATH]
 //
 // Two ways of typing, each measured: "digit by digit", each digit into the
 // next of the six fields in turn with no field focused (so each digit is a

@@ -4,7 +4,7 @@
 // the spread of the start-up times (start to the load event) and of the time
 // from Ctrl+Q to the process's end, and whether any process of any run was
 // left behind.
-//   node --experimental-websocket --no-warnings bench/starts.mjs [RUNS]
+//   node --no-warnings bench/starts.mjs [RUNS]
 
 import {randomUUID} from "node:crypto";
 

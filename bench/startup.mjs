@@ -23,7 +23,7 @@
 // WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the
 // document-viewer cache model) changed neither figure measurably here, so the
 // program leaves them at their defaults.
-//   node --experimental-websocket --no-warnings bench/startup.mjs [RUNS]
+//   node --no-warnings bench/startup.mjs [RUNS]
 
 import {spawn} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
@@ -42,7 +42,7 @@ const PROGRAMS = {
   bare: {
     web: true,
     program: join(buildDir, "bench", "bare_webview"),
-    args: [join(sourceDir, "ui"), join(sourceDir, "node_modules/bootstrap/dist/css/bootstrap.min.css")],
+    args: [join(sourceDir, "ui"), join(sourceDir, "ui/css/bootstrap.min.css")],
   },
   native: {web: false, program: join(buildDir, "bench", "native_counter"), args: [join(sourceDir, "ui")]},
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <glib.h>
 
@@ -68,7 +69,20 @@ void removeLeftovers(const RunLeftovers& run) {
   }
   // Shared with every sandboxed program of the session: only when empty.
   if (!run.flatpakExisted) ::rmdir(flatpak.c_str());
-  if (!run.webkitgtkExisted) ::rmdir((run.userRuntime + "/webkitgtk").c_str());
+  const std::string webkitgtk = run.userRuntime + "/webkitgtk";
+  if (!run.inHome) {
+    if (!run.webkitgtkExisted) ::rmdir(webkitgtk.c_str());
+    return;
+  }
+  // In the home, what the session would share is one more thing that a run
+  // leaves: the D-Bus proxies' sockets, which the proxies remove only after
+  // the program has ended, and dconf's marker.
+  if (!run.webkitgtkExisted) removeTree(webkitgtk);
+  if (!run.dconfExisted) {
+    ::unlink((run.userRuntime + "/dconf/user").c_str());
+    ::rmdir((run.userRuntime + "/dconf").c_str());
+  }
+  if (!run.folderExisted) ::rmdir(run.userRuntime.c_str());
 }
 
 void prepareRunFolders() {
@@ -78,11 +92,14 @@ void prepareRunFolders() {
   RunLeftovers& run = leftovers();
   run.pid = ::getpid();
   setForRun("MESA_SHADER_CACHE_DISABLE", "true");
-  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) {
-    run.userRuntime = runtime;
+  const auto inUserFolder = [&run](std::string folder) {
+    run.userRuntime = std::move(folder);
     run.flatpakExisted = exists(run.userRuntime + "/.flatpak");
     run.webkitgtkExisted = exists(run.userRuntime + "/webkitgtk");
+  };
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) {
+    inUserFolder(runtime);
   } else {
     std::string folder = std::string(g_get_tmp_dir()) + "/" + program_invocation_short_name + "-runtime-XXXXXX";
     if (::mkdtemp(folder.data())) {
@@ -93,6 +110,12 @@ void prepareRunFolders() {
                    "the engine's runtime files go to the cache folder: no runtime folder could be made in %s (%s)\n",
                    g_get_tmp_dir(), std::strerror(errno));
       std::fflush(stderr);
+      // GLib's runtime folder then (g_get_user_runtime_dir, which would make
+      // it now): the cache folder, read as it is before the run.
+      inUserFolder(g_get_user_cache_dir());
+      run.inHome = true;
+      run.dconfExisted = exists(run.userRuntime + "/dconf");
+      run.folderExisted = exists(run.userRuntime);
     }
   }
   atRunEnd(removeRunLeftovers);

@@ -23,6 +23,11 @@ namespace platform {
 ///   so and the run goes on as before;
 /// - with it, what the engine made there for this process is removed, and
 ///   .flatpak and webkitgtk themselves when this run made them and they are empty;
+/// - where no runtime folder of its own can be made, GLib gives the engine the
+///   home's cache folder instead: the same is removed from there, and
+///   webkitgtk with the D-Bus proxies' sockets in it, dconf's marker and the
+///   cache folder itself when this run made them, so that the home is left as
+///   it was;
 /// - Mesa's shader cache is off for the run (MESA_SHADER_CACHE_DISABLE), so
 ///   that nothing is written under the home; it holds nothing in a run that
 ///   draws in software.
@@ -42,6 +47,11 @@ struct RunLeftovers {
   /// Whether .flatpak and webkitgtk were in userRuntime as the run began.
   bool flatpakExisted = true;
   bool webkitgtkExisted = true;
+  /// Whether userRuntime is the home's cache folder, standing in for a
+  /// runtime folder; then whether dconf and the folder itself were there.
+  bool inHome = false;
+  bool dconfExisted = true;
+  bool folderExisted = true;
 };
 
 /// Removes `run`'s leftovers; what is already gone is no error. Follows no

@@ -23,16 +23,21 @@ if [ "$mode" = test ]; then
   )
 fi
 
-# Node.js may come from elsewhere than Debian's archive, with its own npm:
-# only a machine with neither gets Debian's.
-command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+# The tests' Node.js and npm are Debian's, unless the machine has its own;
+# building and running need neither.
+if [ "$mode" = test ]; then
+  command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 updated=
 apt_get() {
   [ -n "$updated" ] || { "${sudo_cmd[@]}" apt-get update -q; updated=1; }
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "$@"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "$@" || {
+    echo "setup: apt-get $1 failed (above): it needs Debian's archive, over the network or from a mirror in /etc/apt/sources.list*" >&2
+    exit 1
+  }
 }
 
 missing=()
@@ -48,21 +53,30 @@ if ! dpkg-checkbuilddeps; then
   apt_get build-dep ./
 fi
 
-# The page and end-to-end tests use Node.js 20's test runner, WebSocket and fetch.
-if [ "$mode" = test ] && [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
-  echo "setup: the tests need Node.js 20 or newer; this machine has $(node --version)" >&2
+[ "$mode" = test ] || exit 0
+
+# The oldest Node.js the tests need is the oldest that a supported release
+# ships: Debian 12's 18. What 18 lacks of a newer one (the WebSocket client)
+# comes from npm, pinned in the lockfile.
+oldest_node=18
+if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt "$oldest_node" ]; then
+  echo "setup: the tests need Node.js $oldest_node or newer; this machine has $(node --version): install Debian's (apt-get install nodejs npm)" >&2
   exit 1
 fi
 
-# Bootstrap's style sheet (for the page) and axe-core (for the tests) come from
-# npm, exactly as the lockfile pins them: package.json names each one version,
-# the lockfile adds its integrity hash, and npm ci refuses the two when they
-# disagree. Either one missing or at another version installs both afresh.
-version_of() { node -p "require('./$1')$2.version" 2>/dev/null || true; }
-for package in bootstrap axe-core; do
-  pinned=$(version_of package-lock.json ".packages[\"node_modules/$package\"]")
-  if [ "$(version_of "node_modules/$package/package.json" '')" != "$pinned" ]; then
-    npm ci --ignore-scripts --no-audit --no-fund
-    break
-  fi
-done
+# The tests' packages (axe-core, ws) come from npm, exactly as the lockfile
+# pins them: package.json names each one version, the lockfile adds its
+# integrity hash, and npm ci refuses the two when they disagree. Any one
+# missing or at another version installs them all afresh.
+stale=$(node -e '
+  const locked = require("./package-lock.json").packages;
+  const installed = (path) => { try { return require(`./${path}/package.json`).version; } catch { return null; } };
+  console.log(Object.entries(locked).filter(([path, {version}]) => path && installed(path) !== version).length);')
+# npm's own cache serves a package it holds; with no network, npm gives up
+# within a minute or so rather than its default of minutes for each try.
+if [ "$stale" -gt 0 ]; then
+  npm ci --ignore-scripts --no-audit --no-fund --prefer-offline --fetch-retries=1 --fetch-timeout=30000 || {
+    echo "setup: npm could not install the tests' packages that package-lock.json pins (axe-core, ws): it needs npm's registry, or a mirror of it named in npm's configuration" >&2
+    exit 1
+  }
+fi

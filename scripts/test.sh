@@ -36,12 +36,28 @@ cores=$(nproc)
 e2e_jobs=${ZEVRIN_E2E_JOBS:-$(((cores + 1) / 2))}
 fuzz_seconds=${ZEVRIN_FUZZ_SECONDS:-30}
 logs=build/test-logs
-node_options=(--experimental-websocket --no-warnings)
+node_options=(--no-warnings)
 
 started=$SECONDS
 scripts/setup.sh test || exit 1
 rm -rf "$logs"
 mkdir -p "$logs"
+
+# Every suite, and every build, runs with a HOME of its own, removed as the
+# run ends: what their programs write under a home (Mesa's shader cache, for
+# one) stays out of the home of whoever runs the tests.
+homes=$(mktemp -d "${TMPDIR:-/tmp}/zevrin-test-homes.XXXXXX") || {
+  echo "test.sh: could not make a folder for the suites' homes in ${TMPDIR:-/tmp}: set TMPDIR to a writable folder" >&2
+  exit 1
+}
+trap 'rm -rf "$homes"' EXIT
+#   own_home NAME CMD...
+own_home() {
+  local home=$homes/$1; shift
+  mkdir -p "$home"
+  HOME=$home XDG_CACHE_HOME=$home/.cache XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
+    XDG_STATE_HOME=$home/.local/state "$@"
+}
 
 # build/: first all that the end-to-end tests run (zevrin_e2e_programs), then
 # the rest (the unit tests, the benchmarks). `build_main e2e` stops after the first.
@@ -55,22 +71,41 @@ build_main() {
 # never edited against, so its libraries compile in batches of files
 # (CMAKE_UNITY_BUILD), in half the time; build/ compiles them a file at a time,
 # which keeps a rebuild after an edit short and each file's includes complete.
+# A build that fails removes the sanitized program, and then touches the
+# marker that the leak test waits for: the program an older build left would
+# be run as if it were this one's, and the leak test says that there is none.
 build_sanitized() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_UNITY_BUILD=ON -DZEVRIN_SANITIZE=ON -DZEVRIN_BENCH=OFF >/dev/null &&
     cmake --build build-asan --target zevrin_unit_tests zevrin
+  local status=$?
+  [ "$status" -eq 0 ] || rm -f build-asan/host/zevrin
+  touch "$logs/sanitized-build.done"
+  return "$status"
 }
 
 # Runs a command on an X server of its own, on a display number the server
 # picks itself, so that runs side by side never take each other's display.
+# A server that names no display within a minute, on however loaded a
+# machine, is taken for one that never will.
 on_own_display() {
-  local number_file server number status
+  local number_file server number status deadline=$((SECONDS + 60))
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" 2>/dev/null &
   server=$!
   until [ -s "$number_file" ]; do
-    kill -0 "$server" 2>/dev/null || { echo "Xvfb did not start" >&2; rm -f "$number_file"; return 1; }
-    sleep 0.1
+    if ! kill -0 "$server" 2>/dev/null; then
+      echo "Xvfb did not start" >&2
+    elif [ "$SECONDS" -ge "$deadline" ]; then
+      echo "Xvfb named no display within 60 s; stopped" >&2
+      kill "$server"
+    else
+      sleep 0.1
+      continue
+    fi
+    wait "$server" 2>/dev/null
+    rm -f "$number_file"
+    return 1
   done
   number=$(head -1 "$number_file")
   rm -f "$number_file"
@@ -108,18 +143,25 @@ node_counts() {
 
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 
-# Writes one suite's summary line to $logs/NAME.result and the terminal, from
-# `passed`, `failed` and `detail`, with the time since `suite_started`. A
-# command that failed with nothing counted as failed (a crash, a build that
-# failed) counts as one failure.
+# One suite's summary line, from its counts.
+#   summary NAME PASSED FAILED [DETAIL]
+summary() { echo "$1: $2 passed, $3 failed${4:+ ($4)}"; }
+# A suite's result, for `summarize`: its two counts, then its line, in
+# $logs/NAME.result (the suites run in processes of their own).
+#   record NAME PASSED FAILED LINE
+record() { printf '%d %d %s\n' "$2" "$3" "$4" >"$logs/$1.result"; }
+
+# Records one suite's result and prints its line, from `passed`, `failed` and
+# `detail`, with the time since `suite_started`. A command that failed with
+# nothing counted as failed (a crash, a build that failed) counts as one
+# failure.
 #   finish NAME STATUS
 finish() {
   local name=$1 status=$2
   [ "$status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
-  local line="$name: $passed passed, $failed failed"
-  [ -z "$detail" ] || line+=" ($detail)"
-  line+=" in $(minutes $((SECONDS - suite_started)))"
-  echo "$line" >"$logs/$name.result"
+  local line
+  line="$(summary "$name" "$passed" "$failed" "$detail") in $(minutes $((SECONDS - suite_started)))"
+  record "$name" "$passed" "$failed" "$line"
   # Alone, the suite's output was on the terminal and its line comes last.
   [ -z "$show" ] || return 0
   echo "$line"
@@ -130,9 +172,10 @@ finish() {
 # as well when the suite runs alone (`show`).
 show=
 run_logged() {
-  local log=$1; shift
-  if [ -n "$show" ]; then "$@" 2>&1 | tee -a "$log"; return "${PIPESTATUS[0]}"; fi
-  "$@" >>"$log" 2>&1
+  local log=$1 home; shift
+  home=$(basename "$log" .log)
+  if [ -n "$show" ]; then own_home "$home" "$@" 2>&1 | tee -a "$log"; return "${PIPESTATUS[0]}"; fi
+  own_home "$home" "$@" >>"$log" 2>&1
 }
 # The failed tests of a failed suite, for the terminal; the rest is in its log.
 failures_of() {
@@ -152,9 +195,6 @@ suite_unit_sanitized() {
   local log=$logs/unit-sanitized.log status suite_started=$SECONDS
   run_logged "$log" build_sanitized
   status=$?
-  # The leak test of the end-to-end suite runs the sanitized program, or says
-  # that there is none.
-  touch "$logs/sanitized-build.done"
   if [ "$status" -ne 0 ]; then
     [ -n "$show" ] || tail -30 "$log"
     passed=0 failed=1 detail="the sanitized build failed"
@@ -200,7 +240,7 @@ suite_page() {
 #   files_suite NAME JOBS [RUNNER-OPTION...]
 files_suite() {
   local name=$1 jobs=$2 status suite_started=$SECONDS; shift 2
-  node "${node_options[@]}" tests/run_files.mjs --jobs "$jobs" --logs "$logs/$name" "$@" \
+  own_home "$name" node "${node_options[@]}" tests/run_files.mjs --jobs "$jobs" --logs "$logs/$name" "$@" \
     "${args[@]:-tests/$name/}" 2>&1 | tee "$logs/$name.log" | grep --line-buffered -v '^# ' | sed -u "s/^/$name: /"
   status=${PIPESTATUS[0]}
   node_counts "$logs/$name.log"
@@ -221,13 +261,11 @@ summarize() {
   echo
   for name in "$@"; do
     if [ -f "$logs/$name.result" ]; then
-      line=$(cat "$logs/$name.result")
+      read -r passed failed line <"$logs/$name.result"
     else
-      line="$name: 0 passed, 1 failed (it did not end)"
+      passed=0 failed=1 line=$(summary "$name" 0 1 "it did not end")
     fi
     echo "$line"
-    passed=${line#*: } passed=${passed%% passed*}
-    failed=${line#*passed, } failed=${failed%% failed*}
     total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
   done
   echo "wall time: $(minutes $((SECONDS - started))) on $cores cores"
@@ -240,7 +278,7 @@ if [ -n "$only" ]; then
   show=1 suite_started=$SECONDS
   case $only in
     unit | e2e | install)
-      if ! build_main; then
+      if ! own_home build build_main; then
         passed=0 failed=1 detail="the build failed"
         finish "$only" 1
         summarize "$only"
@@ -251,7 +289,10 @@ if [ -n "$only" ]; then
   case $only in
     # The leak test runs the sanitized program.
     e2e)
-      if [ ${#args[@]} -eq 0 ] || [[ " ${args[*]} " == *leaks.test.mjs* ]]; then build_sanitized; fi
+      if [ ${#args[@]} -eq 0 ] || [[ " ${args[*]} " == *leaks.test.mjs* ]]; then
+        own_home unit-sanitized build_sanitized ||
+          echo "e2e: the sanitized build failed (above): leaks.test.mjs finds no program to run, and its skip counts as failed"
+      fi
       touch "$logs/sanitized-build.done"
       suite_e2e ;;
     unit-sanitized) suite_unit_sanitized ;;
@@ -297,7 +338,7 @@ in_background() {
 #   build_failed SUITE...
 build_failed() {
   local name
-  for name in "$@"; do echo "$name: 0 passed, 1 failed (not run: the build failed)" >"$logs/$name.result"; done
+  for name in "$@"; do record "$name" 0 1 "$(summary "$name" 0 1 "not run: the build failed")"; done
   tail -30 "$logs/build.log" | sed 's/^/  /'
   passed=0 failed=1 detail="the build failed"
   finish build 1

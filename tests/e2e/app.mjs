@@ -55,27 +55,28 @@ const ephemeralPortsFrom = Number(readFileSync("/proc/sys/net/ipv4/ip_local_port
 // odds of the machine's busiest moment, that many are never all taken.
 const PORT_ATTEMPTS = 1000;
 
-/// Listens on `address` (a port on 127.0.0.1, or a socket path); resolves with
-/// the server, or null when the address is taken.
-const listening = (address) => new Promise((resolve) => {
+/// Listens on `port` of `host`; resolves with the server, or null when the
+/// address is taken.
+const listening = (port, host = "127.0.0.1") => new Promise((resolve) => {
   const server = createServer();
   server.once("error", () => resolve(null));
-  server.listen(...(typeof address === "number" ? [address, "127.0.0.1"] : [address]), () => resolve(server));
+  server.listen(port, host, () => resolve(server));
 });
 
 /// A free port for an inspector server, picked at random below the kernel's
 /// own ports, and claimed for the run: two test files side by side once picked
 /// the same port within the same second, both saw it free, and one program
 /// could not bind it ("Address already in use") while the other file's client
-/// talked to the wrong program. The claim is an abstract socket named for the
-/// port, which every test process asks for first and the kernel lets go with the
-/// process; `release()` lets it go once the run has ended.
+/// talked to the wrong program. The claim is the same port on another loopback
+/// address, which every test process asks for first and the kernel lets go with
+/// the process; `release()` lets it go once the run has ended. (Node.js 18
+/// cannot bind an abstract socket: it binds every such name as one.)
 async function claimPort() {
   const low = 10000;
   const high = Math.max(low + 1000, ephemeralPortsFrom);
   for (let attempt = 0; attempt < PORT_ATTEMPTS; attempt++) {
     const port = low + Math.floor(Math.random() * (high - low));
-    const claim = await listening(`\0zevrin-inspector-port-${port}`);
+    const claim = await listening(port, "127.0.0.2");
     if (claim === null) continue;
     claim.unref();
     const check = await listening(port);

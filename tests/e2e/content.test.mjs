@@ -16,7 +16,7 @@ const file = (path) => readFileSync(join(sourceDir, path));
 const FILES = {
   index: file("ui/index.html"),
   styles: file("ui/css/styles.css"),
-  bootstrap: file("node_modules/bootstrap/dist/css/bootstrap.min.css"),
+  bootstrap: file("ui/css/bootstrap.min.css"),
   app: file("ui/js/app.js"),
   init: file("ui/js/init.js"),
   icon16: file("ui/img/icons/16x16.webp"),

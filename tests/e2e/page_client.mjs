@@ -3,7 +3,11 @@
 // its load, and sends it commands (Runtime.evaluate and the like). The page is
 // reached through its target: each command goes inside a
 // Target.sendMessageToTarget message and its answer comes back inside a
-// Target.dispatchMessageFromTarget event.
+// Target.dispatchMessageFromTarget event. The socket is the `ws` package's
+// WebSocket, the browser's interface: Node.js 18 (Debian 12's) has none of its
+// own, and 20 only behind a flag.
+
+import WebSocket from "ws";
 
 import {timeLeft, waitFor, within} from "./wait.mjs";
 

@@ -1,8 +1,10 @@
 // Zevrin stores nothing and leaves nothing: a whole run, with counting, a link
 // opened and a quit, leaves the home exactly as it was, whether the session has
 // a runtime folder (XDG_RUNTIME_DIR) or not (su, sudo -u, cron, some ssh and
-// container set-ups), and leaves nothing of its own in the runtime folder. The
-// browser a link starts gets the user's own environment.
+// container set-ups), and even where the program can make no runtime folder of
+// its own (no temporary folder), when the engine's runtime files go to the
+// home's cache folder; and it leaves nothing of its own in the runtime folder.
+// The browser a link starts gets the user's own environment.
 
 import "./test_hooks.mjs"; // checks every run's HOME as the file ends
 
@@ -51,6 +53,14 @@ const ENGINE_WARNING = /^\*\* \((?:process|WebKit\w+):\d+\): WARNING \*\*: /;
 for (const signal of ["SIGHUP", "SIGINT", "SIGTERM"])
   quits.push([signal, (app) => (app.child.kill(signal), {code: null, signal})]);
 
+// The sessions a run may start in: whether XDG_RUNTIME_DIR names a folder (or
+// is empty), and whether the temporary folder that TMPDIR names exists.
+const sessions = [
+  {session: "with XDG_RUNTIME_DIR", runtimeSet: true, temporaryExists: true},
+  {session: "without XDG_RUNTIME_DIR", runtimeSet: false, temporaryExists: true},
+  {session: "with XDG_RUNTIME_DIR empty and TMPDIR missing", runtimeSet: false, temporaryExists: false},
+];
+
 describe("a run of zevrin", () => {
   let display, launchers;
   before(async () => {
@@ -63,15 +73,17 @@ describe("a run of zevrin", () => {
     launchers?.remove();
   });
 
-  for (const runtimeSet of [true, false])
+  for (const {session, runtimeSet, temporaryExists} of sessions)
     for (const [how, quit] of quits) {
-      const session = runtimeSet ? "with XDG_RUNTIME_DIR" : "without XDG_RUNTIME_DIR";
       test(`${session}, ended by ${how}: the home as it was, nothing of the run left`, async () => {
         const home = mkdtempSync(join(tmpdir(), "zevrin-home-"));
         writeFileSync(join(home, "notes.txt"), "the user's own\n");
         // The temporary folder, where a run without a runtime folder makes its own.
         const temporary = mkdtempSync(join(tmpdir(), "zevrin-tmp-"));
+        const missing = join(temporary, "missing");
         const runtime = runtimeSet ? mkdtempSync(join(tmpdir(), "zevrin-runtime-")) : null;
+        // What the user's environment gives for XDG_RUNTIME_DIR: null is none.
+        const runtimeGiven = temporaryExists ? runtime : "";
         const runId = randomUUID();
         // With a runtime folder, the folders of the XDG base directories are set
         // inside the home, as some users set them: the GL driver's shader cache
@@ -80,8 +92,8 @@ describe("a run of zevrin", () => {
         const env = {
           [MARK]: runId,
           HOME: home,
-          TMPDIR: temporary,
-          XDG_RUNTIME_DIR: runtime,
+          TMPDIR: temporaryExists ? temporary : missing,
+          XDG_RUNTIME_DIR: runtimeGiven,
           XDG_CACHE_HOME: inHome(".cache"),
           XDG_CONFIG_HOME: inHome(".config"),
           XDG_DATA_HOME: inHome(".local/share"),
@@ -105,16 +117,22 @@ describe("a run of zevrin", () => {
               return runs.length > 0 && runs;
             }, {what: "the link's launcher"});
             // The browser gets the user's environment, not the run's.
-            assert.equal(opened.env.XDG_RUNTIME_DIR, runtime ?? undefined);
+            assert.equal(opened.env.XDG_RUNTIME_DIR, runtimeGiven ?? undefined);
             assert.equal(opened.env.MESA_SHADER_CACHE_DISABLE, undefined);
             assert.equal(opened.env.HOME, home);
             const ending = await quit(app);
             assert.deepEqual(await app.exit(), ending ?? {code: 0, signal: null});
-            // Zevrin writes nothing. A run cut off by a signal may leave the engine's
-            // sandboxed processes mid-talk with it, and they may say so in a warning.
-            const said =
-                ending ? app.stderr.split("\n").filter((line) => line && !ENGINE_WARNING.test(line)) : app.stderr;
-            assert.deepEqual(said, ending ? [] : "");
+            // Zevrin writes nothing but the one line for a runtime folder it could not
+            // make. A run cut off by a signal may leave the engine's sandboxed
+            // processes mid-talk with it, and they may say so in a warning.
+            const said = app.stderr.split("\n").filter((line) => line && !(ending && ENGINE_WARNING.test(line)));
+            assert.deepEqual(
+                said,
+                temporaryExists ?
+                    [] :
+                    [`the engine's runtime files go to the cache folder: no runtime folder could be made in ${
+                        missing} (No such file or directory)`],
+            );
           } finally {
             app.kill();
           }

@@ -5,7 +5,7 @@
 // else, it is the caller.
 
 import {execFileSync, spawnSync} from "node:child_process";
-import {lchownSync, lstatSync, readdirSync} from "node:fs";
+import {existsSync, lchownSync, lstatSync, readdirSync} from "node:fs";
 import {userInfo} from "node:os";
 import {join} from "node:path";
 
@@ -82,9 +82,10 @@ export function userForRun() {
 }
 
 /// Gives `folder` and all in it to `user` (from userForRun), as a user's own
-/// HOME or runtime folder is; nothing where the harness does not switch users.
+/// HOME or runtime folder is; nothing where the harness does not switch users,
+/// or where there is no such folder.
 export function giveTo(user, folder) {
-  if (!user?.switches || !folder) return;
+  if (!user?.switches || !folder || !existsSync(folder)) return;
   const give = (path) => {
     lchownSync(path, user.uid, user.gid);
     if (lstatSync(path).isDirectory())

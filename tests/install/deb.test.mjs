@@ -23,7 +23,6 @@ import {appId, holdLock, installedFiles, projectVersion, run, sourceDir} from ".
 
 const architecture = run("dpkg", ["--print-architecture"]).stdout.trim();
 const debName = (name) => `${name}_${projectVersion}_${architecture}.deb`;
-const bootstrapSheet = "node_modules/bootstrap/dist/css/bootstrap.min.css";
 
 /// Every file the package installs: the install rules' files under /usr, the manual
 /// page compressed, and the documentation that debhelper adds.
@@ -40,12 +39,12 @@ function mustRun(program, args, options) {
 }
 
 /// Copies into `tree` the files that git sees (tracked, and untracked but not
-/// ignored, as they are in the working tree) and Bootstrap's sheet from npm.
+/// ignored, as they are in the working tree): what a fresh clone holds.
 function copySources(tree) {
   const files = mustRun("git", ["-C", sourceDir, "ls-files", "-z", "--cached", "--others", "--exclude-standard"])
                     .split("\0")
                     .filter(Boolean);
-  for (const file of [...files, bootstrapSheet]) {
+  for (const file of files) {
     const from = join(sourceDir, file);
     if (!existsSync(from)) continue;  // deleted in the working tree
     mkdirSync(dirname(join(tree, file)), {recursive: true});
@@ -57,21 +56,22 @@ function copySources(tree) {
 /// `folder`. Resolves once they are built; rejects with the end of the build's log
 /// if the build fails. Two builds run side by side, each in a folder of its own.
 /// `options` is DEB_BUILD_OPTIONS ("nocheck": no unit tests built or run).
+/// Each builds with no network, in a network namespace of its own with only a
+/// loopback device that is down, as Debian's build daemons build.
 async function buildPackage(folder, name, {options = ""} = {}) {
   const tree = join(folder, name);
   copySources(tree);
   const log = join(folder, "build.log");
   const output = openSync(log, "w");
-  const status =
-      await new Promise((resolve, reject) => {
-        const child = spawn("dpkg-buildpackage", ["-us", "-uc", "-b"], {
-          cwd: tree,
-          env: {...process.env, DEB_BUILD_OPTIONS: options},
-          stdio: ["ignore", output, output],
-        });
-        child.once("error", reject);
-        child.once("exit", (code, signal) => resolve(signal ?? code));
-      }).finally(() => closeSync(output));
+  const status = await new Promise((resolve, reject) => {
+                   const child = spawn("unshare", [...noNetwork, "dpkg-buildpackage", "-us", "-uc", "-b"], {
+                     cwd: tree,
+                     env: {...process.env, DEB_BUILD_OPTIONS: options},
+                     stdio: ["ignore", output, output],
+                   });
+                   child.once("error", reject);
+                   child.once("exit", (code, signal) => resolve(signal ?? code));
+                 }).finally(() => closeSync(output));
   if (status !== 0) {
     const lines = readFileSync(log, "utf8").split("\n");
     throw new Error(`dpkg-buildpackage failed (${status}):\n${lines.slice(-60).join("\n")}`);
@@ -108,9 +108,12 @@ function paragraphs(text) {
 
 const words = (text) => text.replace(/^\.$/gm, "").split(/\s+/).filter(Boolean).join(" ");
 
+// A new network namespace needs root, or a user namespace of its own.
+const noNetwork = process.getuid() === 0 ? ["--net"] : ["--user", "--map-current-user", "--net"];
+
 const isInstalled = (name) => run("dpkg-query", ["-W", "-f=${Status}", name]).stdout.trim() === "install ok installed";
 
-describe("dpkg-buildpackage -us -uc -b", () => {
+describe("dpkg-buildpackage -us -uc -b, with no network", () => {
   let folder;
   let deb;
   let unpacked;
@@ -275,12 +278,12 @@ describe("dpkg-buildpackage -us -uc -b", () => {
     });
 
     it("gives Bootstrap's notice for the style sheet in the executable", () => {
-      const notice = readFileSync(join(sourceDir, "node_modules/bootstrap/LICENSE"), "utf8");
-      const stanza = filesParagraph("node_modules/bootstrap/*");
-      assert.ok(stanza, "a Files paragraph for node_modules/bootstrap/*");
-      assert.equal(stanza.get("Copyright"), notice.match(/^Copyright \(c\) (.*)$/m)[1]);
+      const notice = readFileSync(join(sourceDir, "ui/css/bootstrap.min.css"), "utf8").slice(0, 400);
+      const stanza = filesParagraph("ui/css/bootstrap.min.css");
+      assert.ok(stanza, "a Files paragraph for ui/css/bootstrap.min.css");
+      assert.equal(stanza.get("Copyright"), notice.match(/^ \* Copyright (.*)$/m)[1]);
       assert.equal(stanza.get("License"), "MIT");
-      assert.match(notice, /^The MIT License/);
+      assert.match(notice, /^ \* Licensed under MIT /m);
     });
   });
 

@@ -77,9 +77,7 @@ describe("index.html", () => {
     const refs =
         tags.flatMap((tag) => [tag.attrs.src, tag.name === "link" ? tag.attrs.href : undefined]).filter(Boolean);
     for (const ref of refs) {
-      const packaged = ref === "css/bootstrap.min.css" ? file("node_modules/bootstrap/dist/css/bootstrap.min.css") :
-                                                         file("ui/" + ref);
-      assert.ok(existsSync(packaged), ref);
+      assert.ok(existsSync(file("ui/" + ref)), ref);
     }
   });
 });

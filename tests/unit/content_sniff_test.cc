@@ -138,8 +138,7 @@ TEST(Sniff, XmlOpenings) {
 TEST(Sniff, TableHoldsNinetyThreeSignatures) { EXPECT_EQ(93u, sniffSignatureCount()); }
 
 TEST(Sniff, PackagedStyleSheetsAndScriptsSniffAsNothing) {
-  for (const char* path :
-       {"ui/css/styles.css", "node_modules/bootstrap/dist/css/bootstrap.min.css", "ui/js/app.js", "ui/js/init.js"}) {
+  for (const char* path : {"ui/css/styles.css", "ui/css/bootstrap.min.css", "ui/js/app.js", "ui/js/init.js"}) {
     SCOPED_TRACE(path);
     const auto bytes = readSourceFile(path);
     ASSERT_FALSE(bytes.empty());

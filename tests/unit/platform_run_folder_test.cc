@@ -100,6 +100,53 @@ TEST(RunFolder, OnlyWhatTheEngineMadeForTheRunIsRemovedFromTheUsersRuntimeFolder
   }
 }
 
+TEST(RunFolder, TheHomesCacheFolderStandingInForARuntimeFolderIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    bool flatpakExisted, webkitgtkExisted, dconfExisted, folderExisted;
+    std::set<std::string> after;  // what the folder holds, if it is left
+    bool folderLeft;
+  };
+  const std::vector<std::string> made = {".flatpak/webkit-7-4/bwrapinfo.json", "dconf/user",
+                                         "webkitgtk/bus-proxy-ABC123"};
+  auto with = [&made](std::vector<std::string> others) {
+    others.insert(others.end(), made.begin(), made.end());
+    return others;
+  };
+  const Case cases[] = {
+      {"made by the run: gone whole, the proxies' sockets too", made, false, false, false, false, {}, false},
+      {"the user's cache: its files stay, the run's dconf goes",
+       with({"fontconfig/cache"}),
+       false,
+       false,
+       false,
+       true,
+       {"fontconfig/", "fontconfig/cache"},
+       true},
+      {"dconf was there: its marker stays",
+       with({"fontconfig/cache"}),
+       false,
+       false,
+       true,
+       true,
+       {"fontconfig/", "fontconfig/cache", "dconf/", "dconf/user"},
+       true},
+  };
+  for (const auto& c : cases) {
+    Folder folder(c.before);
+    RunLeftovers run{"", folder.root.string(), 7, c.flatpakExisted, c.webkitgtkExisted};
+    run.inHome = true;
+    run.dconfExisted = c.dconfExisted;
+    run.folderExisted = c.folderExisted;
+    removeLeftovers(run);
+    EXPECT_EQ(c.folderLeft, fs::exists(folder.root)) << c.what;
+    if (c.folderLeft) {
+      EXPECT_EQ(c.after, folder.left()) << c.what;
+    }
+  }
+}
+
 TEST(RunFolder, TheRunsOwnRuntimeFolderGoesWholeWithoutFollowingLinks) {
   Folder outside({"keep/file"});
   Folder own({".flatpak/webkit-7-4/bwrapinfo.json", "dconf/user", "webkitgtk/"});
