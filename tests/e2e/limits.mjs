@@ -10,6 +10,17 @@ export const CONDITION_MS = 15000;
 export const SERVER_START_MS = 60000;
 /// A run's page to be connected to and loaded, and its window to be mapped.
 export const CONNECT_MS = 60000;
+/// The page to answer one inspector command: longer than any wait of a test
+/// for one, which asks again and again instead.
+export const COMMAND_MS = 60000;
+/// How long one inspector connection waits for the page to be announced, and
+/// how long one question of the page's load may go unanswered, before the
+/// connection counts as lost and a new one is made: a connection made while the
+/// page moved to a new web process may never be told of it, and the page of a
+/// web process that has ended never answers. Each is bounded by the connect's
+/// deadline too.
+export const ANNOUNCE_PROBE_MS = 10000;
+export const LOAD_PROBE_MS = 5000;
 /// A page to have taken every key and click sent to it.
 export const SETTLE_MS = 30000;
 /// A short-lived tool (xdotool, xprop, gsettings, ...) to end.

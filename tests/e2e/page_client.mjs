@@ -9,23 +9,12 @@
 
 import WebSocket from "ws";
 
+import {ANNOUNCE_PROBE_MS, COMMAND_MS, LOAD_PROBE_MS} from "./limits.mjs";
 import {timeLeft, waitFor, within} from "./wait.mjs";
 
 /// The one page of the program, as the inspector's listing names it.
 const PAGE_PATH = "/socket/1/1/WebPage";
 
-/// How long the page may take to answer one inspector command: longer than any
-/// wait of a test for one, which asks again and again instead.
-const COMMAND_TIMEOUT_MS = 60000;
-
-/// How long one connection waits for the page to be announced, and how long
-/// one question of the page's load may go unanswered, before the connection
-/// counts as lost and a new one is made: a connection made while the page
-/// moved to a new web process may never be told of it, and the page of a web
-/// process that has ended never answers. Each is bounded by the connect's
-/// deadline too.
-const ANNOUNCE_PROBE_MS = 10000;
-const LOAD_PROBE_MS = 5000;
 
 /// What is true once the program's own page has loaded.
 const LOADED = `location.origin === "app://localhost" && document.readyState === "complete"`;
@@ -154,7 +143,7 @@ export class PageInspector {
   /// that has not answered within `timeout` ms (its web process stopped, say)
   /// fails the command, with `unanswered` set on the error, so that no wait
   /// for it lasts for ever.
-  async command(method, params, {timeout = COMMAND_TIMEOUT_MS} = {}) {
+  async command(method, params, {timeout = COMMAND_MS} = {}) {
     // The message to the target and the command inside it share one id: the
     // target's own answer to the outer message is never read (onMessage reads
     // only what the page sends back), so the two can never be confused.
