@@ -81,6 +81,7 @@ describe("a run of zevrin", () => {
         // The temporary folder, where a run without a runtime folder makes its own.
         const temporary = mkdtempSync(join(tmpdir(), "zevrin-tmp-"));
         const missing = join(temporary, "missing");
+        giveTo(userForRun(), temporary);  // the user's, missing TMPDIR or not
         const runtime = runtimeSet ? mkdtempSync(join(tmpdir(), "zevrin-runtime-")) : null;
         // What the user's environment gives for XDG_RUNTIME_DIR: null is none.
         const runtimeGiven = temporaryExists ? runtime : "";

@@ -46,20 +46,15 @@ class Listener {
  public:
   explicit Listener(GSocketAddress* address) : listener_(GObjectPtr<GSocketListener>::adopt(g_socket_listener_new())) {
     auto local = GObjectPtr<GSocketAddress>::adopt(address);
-    GSocketAddress* bound = nullptr;
-    EXPECT_TRUE(g_socket_listener_add_address(listener_.get(), local.get(), G_SOCKET_TYPE_STREAM,
-                                              G_SOCKET_PROTOCOL_DEFAULT, nullptr, &bound, nullptr));
-    if (bound) {
-      if (G_IS_INET_SOCKET_ADDRESS(bound)) port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-      g_object_unref(bound);
-    }
+    listens_ = g_socket_listener_add_address(listener_.get(), local.get(), G_SOCKET_TYPE_STREAM,
+                                             G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
   }
   void close() { g_socket_listener_close(listener_.get()); }
-  guint16 port() const { return port_; }
+  bool listens() const { return listens_; }
 
  private:
   GObjectPtr<GSocketListener> listener_;
-  guint16 port_ = 0;
+  bool listens_ = false;
 };
 
 TEST(SessionBusAddress, AnswersOnlyWhereAConnectionSucceeds) {
@@ -71,20 +66,20 @@ TEST(SessionBusAddress, AnswersOnlyWhereAConnectionSucceeds) {
   ASSERT_EQ(0, ::mkdir(plainFolder.c_str(), 0700));
 
   Listener liveSocket(g_unix_socket_address_new(live.c_str()));
+  ASSERT_TRUE(liveSocket.listens());
   Listener staleSocket(g_unix_socket_address_new(stale.c_str()));
   staleSocket.close();  // the file stays, with nobody listening
   const std::string abstractName = "zevrin-bus-test-" + std::to_string(::getpid());
   Listener abstractSocket(
       g_unix_socket_address_new_with_type(abstractName.c_str(), -1, G_UNIX_SOCKET_ADDRESS_ABSTRACT));
-  auto loopback = GObjectPtr<GInetAddress>::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-  Listener tcp(g_inet_socket_address_new(loopback.get(), 0));
-  Listener closedTcp(g_inet_socket_address_new(loopback.get(), 0));
-  closedTcp.close();
 
   struct BusCase {
     std::string address;
     bool answers;
   };
+  // Addresses without a path go through GIO's transports: abstract sockets here,
+  // which a build with no network (a network namespace of its own, as Debian's
+  // build daemons have) still has, where TCP on a loopback that is down has not.
   const BusCase cases[] = {
       {"unix:path=" + live, true},
       {"unix:path=" + live + ",guid=0123456789abcdef0123456789abcdef", true},
@@ -98,11 +93,10 @@ TEST(SessionBusAddress, AnswersOnlyWhereAConnectionSucceeds) {
       {"unix:path=" + live + ";unix:path=" + stale, false},
       {"unix:abstract=" + abstractName, true},
       {"unix:abstract=" + abstractName + "-nobody", false},
-      {"tcp:host=127.0.0.1,port=" + std::to_string(tcp.port()), true},
-      {"tcp:host=127.0.0.1,port=" + std::to_string(closedTcp.port()), false},
       {"not a bus", false},
       {"", false},
   };
+
   for (const auto& c : cases) EXPECT_EQ(c.answers, sessionBusAnswers(c.address)) << c.address;
 
   liveSocket.close();
