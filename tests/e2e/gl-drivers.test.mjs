@@ -36,11 +36,13 @@ for (const {name, drivers} of CASES) {
     const mark = `gl-drivers-${process.pid}-${drivers === null ? "none" : "mesa"}`;
     const run = sharedRun({env: {[MARK]: mark, [DRIVERS]: drivers}});
 
-    test("the program maps no EGL driver, its web process Mesa's, with the user's list", async () => {
+    test("the program maps no EGL driver, its web process gets the user's list", async () => {
       const web = await webProcessOf(mark);
       await waitFor(() => run.app.evaluate("document.readyState === 'complete'"), {what: "the page's load"});
       assert.equal(mapsEglDriver(run.app.child.pid), false, "the program maps an EGL driver");
-      assert.equal(mapsEglDriver(web), true, "the web process maps Mesa's EGL driver");
+      // Whether the web process then maps Mesa's driver is the engine's: 2.50
+      // (Debian 12) does as it starts, 2.52 (Debian 13) not for a page it draws
+      // in software. Either way it draws the page (below).
       assert.equal(environmentOf(web)[DRIVERS], drivers ?? undefined, "the web process's driver list");
     });
 
