@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 
-import {SETTLE_MS} from "./limits.mjs";
+import {SELECTION_GRACE_MS, SETTLE_MS} from "./limits.mjs";
 import {waitFor} from "./wait.mjs";
 
 export const NOTES = [5000, 1000, 500, 100, 50, 20];
@@ -319,11 +319,13 @@ export async function countsWithKeys(app) {
   await waitFor(async () => {
     await app.focus();
     return app.evaluate(`document.activeElement?.id === "input_5000" && document.hasFocus()`);
-  }, {what: "the 5000 field focused in the active window", interval: 250, timeout: 30000});
+  }, {what: "the 5000 field focused in the active window", interval: 250, timeout: SETTLE_MS});
   // The counter selects the 0 on a later turn than the focus: let it, so that
   // its selection comes before the keys, not between them.
-  await waitFor(() => app.evaluate(`String(getSelection()) === "0"`), {what: "the 0 selected", timeout: 5000})
-      .catch(() => {});
+  await waitFor(() => app.evaluate(`String(getSelection()) === "0"`), {
+    what: "the 0 selected",
+    timeout: SELECTION_GRACE_MS
+  }).catch(() => {});
   await app.key("End", "BackSpace");
   await app.type("12");
   await waitFor(

@@ -23,6 +23,12 @@ export const ANNOUNCE_PROBE_MS = 10000;
 export const LOAD_PROBE_MS = 5000;
 /// A page to have taken every key and click sent to it.
 export const SETTLE_MS = 30000;
+/// The counter's own selection of a focused field's 0, which comes a turn after
+/// the focus: a test that can go on without it waits no longer.
+export const SELECTION_GRACE_MS = 5000;
+/// One read of an X selection (xclip -o), asked again and again by a test
+/// that waits for the selection: an owner that never answers holds xclip.
+export const SELECTION_READ_MS = 5000;
 /// A short-lived tool (xdotool, xprop, gsettings, ...) to end.
 export const TOOL_MS = 30000;
 /// A process asked to end (a run asked to quit, a server sent SIGTERM) to end.

@@ -4,6 +4,7 @@
 
 import {spawn} from "node:child_process";
 
+import {SELECTION_READ_MS} from "./limits.mjs";
 import {run} from "./run_tool.mjs";
 import {waitFor} from "./wait.mjs";
 
@@ -38,8 +39,9 @@ export async function offerText(display, selection, text) {
 /// pasting it would get it; null while no program owns it.
 export async function selectionText(display, selection) {
   try {
-    const {stdout} =
-        await run("xclip", ["-o", "-selection", selection], {env: {...process.env, DISPLAY: display}, timeout: 5000});
+    const {stdout} = await run(
+        "xclip", ["-o", "-selection", selection],
+        {env: {...process.env, DISPLAY: display}, timeout: SELECTION_READ_MS});
     return stdout;
   } catch {
     return null;
