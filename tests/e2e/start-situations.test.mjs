@@ -16,9 +16,10 @@ import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 
 import {launch, quitWithCtrlQ} from "./app.mjs";
-import {standInBubblewrap} from "./confinement.mjs";
+import {confinementOf, standInBubblewrap, webProcessOf} from "./confinement.mjs";
 import {countsWithKeys} from "./counter_driver.mjs";
 import {startDisplay} from "./desktop_servers.mjs";
+import {MARK} from "./runs.mjs";
 import {visibleWindowsOf, x11} from "./x11.mjs";
 
 const isRoot = process.getuid() === 0;
@@ -44,6 +45,7 @@ const SITUATIONS = [
 
 describe("a start in each situation of its manual", () => {
   let display, temporary;
+  let starts = 0;
   const at = {};
   before(async () => {
     display = await startDisplay();
@@ -73,9 +75,14 @@ describe("a start in each situation of its manual", () => {
   /// caller), counts and quits with Ctrl+Q; resolves with what it said.
   async function startCountAndQuit({env = {}, standIn}, {asUser}) {
     const options = standIn ? standIn.launchOptions({asUser}) : {asUser};
-    const app = await launch(display.display, {env, ...options});
+    const mark = `situation-${process.pid}-${++starts}`;
+    const app = await launch(display.display, {env: {...env, [MARK]: mark}, ...options});
     try {
       await app.window();
+      // Sandboxed wherever bubblewrap can run, whatever the bus: one seccomp
+      // filter more than the program (a container may filter every process).
+      const filters = (pid) => confinementOf(pid).filters;
+      assert.equal(filters(await webProcessOf(mark)), filters(app.child.pid) + (standIn ? 0 : 1), "the page's sandbox");
       const uid = Number(/^Uid:\s+(\d+)/m.exec(readFileSync(`/proc/${app.child.pid}/status`, "latin1"))[1]);
       assert.equal(uid, app.user?.uid ?? process.getuid(), "the program runs as the user it was started for");
       await countsWithKeys(app);
