@@ -9,13 +9,14 @@ mode=${1:-app}
 
 # What building the program and its unit tests needs is debian/control's
 # Build-Depends, installed below; this list adds what running and testing need
-# besides (libx11-dev for the end-to-end tests' own programs). libclang-rt-dev
+# besides (libx11-dev for the end-to-end tests' own programs, libxtst-dev and
+# libxdamage-dev for the keystroke benchmark's). libclang-rt-dev
 # is the sanitizer and libFuzzer runtime of the release's default clang, as
 # `clang` is its compiler: both name the versioned packages of one release.
 packages=(build-essential fonts-lklug-sinhala)
 if [ "$mode" = test ]; then
   packages+=(
-    libbenchmark-dev libx11-dev clang libclang-rt-dev
+    libbenchmark-dev libx11-dev libxtst-dev libxdamage-dev clang libclang-rt-dev
     xvfb xauth xdotool x11-utils x11-xserver-utils weston
     desktop-file-utils appstream lintian devscripts
     dbus-daemon at-spi2-core python3 python3-gi gir1.2-atspi-2.0 imagemagick

@@ -149,9 +149,10 @@ export async function startWindowManager(display) {
 /// GNOME's High Contrast switch sets "HighContrast"); given `doubleClick`
 /// ({time, distance}: milliseconds and pixels), how far apart two presses of a
 /// button may be to make a double click (Net/DoubleClickTime and
-/// Net/DoubleClickDistance). `setScale` and `setTheme` rewrite its file and have
-/// it read again.
-export async function startXSettings(display, scale = 1, {theme = null, doubleClick = null} = {}) {
+/// Net/DoubleClickDistance); with `cursorBlink` false, a caret that stands still
+/// (Net/CursorBlink 0). `setScale` and `setTheme` rewrite its file and have it
+/// read again.
+export async function startXSettings(display, scale = 1, {theme = null, doubleClick = null, cursorBlink = true} = {}) {
   const folder = mkdtempSync(join(tmpdir(), "zevrin-xsettings-"));
   const file = join(folder, "xsettingsd.conf");
   const settings = {scale, theme};
@@ -160,7 +161,8 @@ export async function startXSettings(display, scale = 1, {theme = null, doubleCl
       `Xft/DPI ${Math.round(96 * 1024 * settings.scale)}\n` +
           (settings.theme ? `Net/ThemeName "${settings.theme}"\n` : "") +
           (doubleClick ? `Net/DoubleClickTime ${doubleClick.time}\nNet/DoubleClickDistance ${doubleClick.distance}\n` :
-                         ""));
+                         "") +
+          (cursorBlink ? "" : "Net/CursorBlink 0\n"));
   write();
   const env = {...process.env, DISPLAY: display};
   const daemon = spawn("xsettingsd", ["-c", file], {env, stdio: ["ignore", "ignore", "pipe"]});
