@@ -13,7 +13,7 @@ import {USERADD_MS} from "./limits.mjs";
 import {executable} from "./paths.mjs";
 
 /// The user that root's runs of the tests make and run the program as.
-export const TEST_USER = "zevrin-e2e";
+const TEST_USER = "zevrin-e2e";
 
 const isRoot = process.getuid() === 0;
 
@@ -49,7 +49,7 @@ let answer;
 /// {name, uid, gid, switches} (`switches`: the harness, as root, starts the
 /// run as that user), or {unavailable: why} where root could not make one, or
 /// that user cannot reach the program.
-export function ordinaryUser() {
+function ordinaryUser() {
   if (answer) return answer;
   if (!isRoot) {
     const {username, uid, gid} = userInfo();
