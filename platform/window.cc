@@ -96,6 +96,10 @@ void openPage(WindowHandle& handle) {
   webkit_settings_set_hardware_acceleration_policy(webSettings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   guardWebView(handle, context.get(), origin + "/" + settings.url, settings.contextMenuItems);
+  // The load starts the engine's web process, whose start is the longest wait
+  // of the window's opening: it goes first. The view takes its place in the
+  // window, and its zoom, before the process has started.
+  loadStartPage(handle);
   // The page's height is not the window's: the view takes the room it is given.
   GtkWidget* viewRoom = viewRoomNew();
   gtk_container_add(GTK_CONTAINER(viewRoom), GTK_WIDGET(webView));
@@ -107,7 +111,6 @@ void openPage(WindowHandle& handle) {
   // Once the view exists, which the text scale can zoom.
   followTextScale(handle, settings.width, settings.height, !settings.resizable);
 
-  loadStartPage(handle);
   gtk_widget_show_all(GTK_WIDGET(handle.box));
   if (settings.visible) handle.showing->showWhenLoaded();
   if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(webView));
