@@ -123,15 +123,17 @@ describe("styles.css", () => {
     ]);
   });
 
-  it("gives Bootstrap's sans-serif families in its order, less those that only Apple's and Microsoft's systems have",
+  it("gives Bootstrap's sans-serif families in its order, less those that only Apple's and Microsoft's systems have and the emoji fonts",
      () => {
        const bootstrap = [
          "system-ui", "-apple-system", "\"Segoe UI\"", "Roboto", "\"Helvetica Neue\"", "\"Noto Sans\"",
          "\"Liberation Sans\"", "Arial", "sans-serif", "\"Apple Color Emoji\"", "\"Segoe UI Emoji\"",
          "\"Segoe UI Symbol\"", "\"Noto Color Emoji\""
        ];
-       const theirs = new Set(
-           ["-apple-system", "\"Segoe UI\"", "\"Apple Color Emoji\"", "\"Segoe UI Emoji\"", "\"Segoe UI Symbol\""]);
+       const theirs = new Set([
+         "-apple-system", "\"Segoe UI\"", "\"Helvetica Neue\"", "\"Apple Color Emoji\"", "\"Segoe UI Emoji\"",
+         "\"Segoe UI Symbol\"", "\"Noto Color Emoji\""
+       ]);
        assert.deepEqual(
            rule(":root")["--bs-font-sans-serif"].split(","), bootstrap.filter((family) => !theirs.has(family)));
      });
