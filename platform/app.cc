@@ -8,6 +8,7 @@
 #include "platform/bridge_key.h"
 #include "platform/fatal.h"
 #include "platform/gl_left_out.h"
+#include "platform/jit_left_out.h"
 #include "platform/run_end.h"
 #include "platform/run_folder.h"
 #include "platform/web_context.h"
@@ -36,6 +37,7 @@ namespace {
 std::string prepareRunThenMakeBridgeKey() {
   prepareRunFolders();
   leaveGlDriversOut();
+  leaveJitOut();
   try {
     return makeBridgeKey();
   } catch (const std::system_error& error) {
