@@ -46,6 +46,7 @@ WindowShowing::WindowShowing(GtkWindow* window, WebKitWebView* view, GtkWidget* 
     : window_(window), view_(view), room_(room) {}
 
 WindowShowing::~WindowShowing() {
+  if (firstFrameHandler_) g_signal_handler_disconnect(firstFrameClock_.get(), firstFrameHandler_);
   if (showAnywayTimer_) g_source_remove(showAnywayTimer_);
   if (showViewAnywayTimer_) g_source_remove(showViewAnywayTimer_);
   if (activeHandler_) g_signal_handler_disconnect(window_, activeHandler_);
@@ -158,9 +159,25 @@ void WindowShowing::onPictureTaken(GObject* view, GAsyncResult* result, gpointer
     return;
   }
   viewRoomSetPicture(self.room_, picture.get());
+  // The first frame is the picture alone: a mapped view would have it wait for
+  // the page to paint once more (the engine holds a view's first frame until
+  // its web process has drawn it) and then draw both. The view comes with the
+  // next frame, the picture still beneath it.
+  self.refocusView_ = gtk_window_get_focus(self.window_) == GTK_WIDGET(self.view_);
+  gtk_widget_set_child_visible(GTK_WIDGET(self.view_), FALSE);
   self.show(State::Painting);
-  webkit_web_view_call_async_javascript_function(self.view_, kTwoFrames, -1, nullptr, kWorld, nullptr,
-                                                 self.firstFrames_.get(), onPagePainted, &self);
+  self.firstFrameClock_ = GObjectPtr<GdkFrameClock>::retain(gtk_widget_get_frame_clock(GTK_WIDGET(self.window_)));
+  self.firstFrameHandler_ =
+      g_signal_connect_swapped(self.firstFrameClock_.get(), "after-paint", G_CALLBACK(onFirstFrame), &self);
+}
+
+void WindowShowing::onFirstFrame(WindowShowing* self) {
+  g_signal_handler_disconnect(self->firstFrameClock_.get(), std::exchange(self->firstFrameHandler_, 0));
+  self->firstFrameClock_.reset();
+  gtk_widget_set_child_visible(GTK_WIDGET(self->view_), TRUE);
+  if (std::exchange(self->refocusView_, false)) gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+  webkit_web_view_call_async_javascript_function(self->view_, kTwoFrames, -1, nullptr, kWorld, nullptr,
+                                                 self->firstFrames_.get(), onPagePainted, self);
 }
 
 void WindowShowing::onPagePainted(GObject* view, GAsyncResult* result, gpointer data) {

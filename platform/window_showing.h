@@ -19,7 +19,8 @@ class WindowShowing {
     WaitingForPage,
     /// Realized, not mapped: a picture of the page is being taken.
     TakingPicture,
-    /// Mapped, the picture beneath the view until the page has drawn its frames.
+    /// Mapped, its first frame the picture alone, then the picture beneath the
+    /// view until the page has drawn its frames.
     Painting,
     /// Mapped, the view not yet: with the desktop's assistive technologies on,
     /// the view is mapped once the window is active, or after kShowAnywayMs.
@@ -57,6 +58,7 @@ class WindowShowing {
   void show(State shown);
   void takePicture();
   static void onPictureTaken(GObject* view, GAsyncResult* result, gpointer self);
+  static void onFirstFrame(WindowShowing* self);
   static void onPagePainted(GObject* view, GAsyncResult* result, gpointer self);
   void showViewWhenActive();
   void showView();
@@ -74,6 +76,10 @@ class WindowShowing {
   gulong activeHandler_ = 0;
   guint showViewAnywayTimer_ = 0;
   bool refocusView_ = false;
+  /// While the picture's frame, the first, is drawn: the window's frame clock,
+  /// and the handler that maps the view after it.
+  GObjectPtr<GdkFrameClock> firstFrameClock_;
+  gulong firstFrameHandler_ = 0;
 };
 
 }  // namespace platform
