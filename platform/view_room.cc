@@ -46,7 +46,6 @@ gboolean draw(GtkWidget* widget, cairo_t* cr) {
   if (cairo_surface_t* picture = reinterpret_cast<ViewRoom*>(widget)->picture) {
     cairo_save(cr);
     cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
   }
