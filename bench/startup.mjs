@@ -22,8 +22,9 @@
 // switches for what the page never uses (WebGL, media and media sources,
 // WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the
 // document-viewer cache model) changed neither figure measurably here, so the
-// program leaves them at their defaults.
-//   node --no-warnings bench/startup.mjs [RUNS]
+// program leaves them at their defaults. With --program, another build of
+// Zevrin takes its turns as well ("other"), its ratios beside zevrin's.
+//   node --no-warnings bench/startup.mjs [RUNS] [--program PATH]
 
 import {spawn} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
@@ -36,9 +37,12 @@ import {buildDir, sourceDir} from "../tests/e2e/paths.mjs";
 import {run} from "../tests/e2e/run_tool.mjs";
 import {sleep, waitFor} from "../tests/e2e/wait.mjs";
 
-const runs = Number(process.argv[2] ?? 15);
+const args = process.argv.slice(2);
+const other = args.includes("--program") ? args[args.indexOf("--program") + 1] : null;
+const runs = Number(args.find((arg, index) => /^\d+$/.test(arg) && args[index - 1] !== "--program") ?? 15);
 const PROGRAMS = {
   zevrin: {web: true},
+  ...(other ? {other: {web: true, program: other}} : {}),
   bare: {
     web: true,
     program: join(buildDir, "bench", "bare_webview"),
@@ -192,11 +196,14 @@ for (const [name, r] of Object.entries(medians))
       `  ${name.padEnd(8)} ${FIGURES.map((figure) => cell(r[figure], figure === "pss" ? "MiB" : "ms")).join("")}`);
 const {zevrin, bare, native} = medians;
 const ratio = (a, b) => (a / b).toFixed(3);
-console.log(`zevrin against the bare window (target):`);
-console.log(`  start-up to the load event   ${ratio(zevrin.time, bare.time)} (<= ${TARGETS.time.toFixed(2)})`);
-console.log(`  page on screen, against the bare window's settled page   ${ratio(zevrin.page, bare.settled)} (<= ${
-    TARGETS.page.toFixed(2)}); settled against settled ${ratio(zevrin.settled, bare.settled)}`);
-console.log(`  process tree PSS   ${ratio(zevrin.pss, bare.pss)} (<= ${TARGETS.pss.toFixed(2)})`);
+for (const name of ["zevrin", ...(other ? ["other"] : [])]) {
+  const web = medians[name];
+  console.log(`${name} against the bare window (target):`);
+  console.log(`  start-up to the load event   ${ratio(web.time, bare.time)} (<= ${TARGETS.time.toFixed(2)})`);
+  console.log(`  page on screen, against the bare window's settled page   ${ratio(web.page, bare.settled)} (<= ${
+      TARGETS.page.toFixed(2)}); settled against settled ${ratio(web.settled, bare.settled)}`);
+  console.log(`  process tree PSS   ${ratio(web.pss, bare.pss)} (<= ${TARGETS.pss.toFixed(2)})`);
+}
 console.log(`against the native floor (zevrin, bare): window mapped ${ratio(zevrin.map, native.map)}, ${
     ratio(bare.map, native.map)}; page on screen ${ratio(zevrin.page, native.page)}, ${
     ratio(bare.page, native.page)}; settled ${ratio(zevrin.settled, native.settled)}, ${

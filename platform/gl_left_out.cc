@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/run_environment.h"
+
 namespace platform {
 namespace {
 
@@ -27,6 +29,9 @@ void leaveGlDriversOut() {
   } else {
     g_unsetenv(kDriverList);
   }
+  // The web process's display draws nothing either: Mesa's plainest software
+  // rasterizer, not llvmpipe, which starts LLVM's compiler and a thread a core.
+  setForRun("GALLIUM_DRIVER", "softpipe");
 }
 
 }  // namespace platform

@@ -12,8 +12,10 @@ namespace platform {
 /// __EGL_VENDOR_LIBRARY_FILENAMES when that is set. An empty list is set, the
 /// drivers are asked for at once, and the variable is given back as the user
 /// had it, so that the engine's web process, which cannot start without EGL,
-/// gets its driver. Once per process, before any other thread runs (the
-/// builder's first act): the environment is changed.
+/// gets its driver: Mesa's softpipe (GALLIUM_DRIVER, set for the run), for a
+/// page drawn in software needs none of llvmpipe's compiler or threads. Once
+/// per process, before any other thread runs (the builder's first act): the
+/// environment is changed.
 void leaveGlDriversOut();
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // The program's own process draws no GL, and loads no EGL driver: the engine's
 // display set-up in it finds none. Its web process, which cannot start without
 // EGL, gets the driver list the user's environment names, or the system's when
-// it names none, and draws the page. Read from /proc: what each process maps,
-// and the environment the web process started with.
+// it names none, with Mesa's softpipe for its rasterizer, and draws the page.
+// Read from /proc: what each process maps, and the environment the web process
+// started with.
 
 import "./test_hooks.mjs"; // checks every run's HOME as the file ends
 
@@ -36,7 +37,7 @@ for (const {name, drivers} of CASES) {
     const mark = `gl-drivers-${process.pid}-${drivers === null ? "none" : "mesa"}`;
     const run = sharedRun({env: {[MARK]: mark, [DRIVERS]: drivers}});
 
-    test("the program maps no EGL driver, its web process gets the user's list", async () => {
+    test("the program maps no EGL driver, its web process gets the user's list and softpipe", async () => {
       const web = await webProcessOf(mark);
       await waitFor(() => run.app.evaluate("document.readyState === 'complete'"), {what: "the page's load"});
       assert.equal(mapsEglDriver(run.app.child.pid), false, "the program maps an EGL driver");
@@ -44,6 +45,7 @@ for (const {name, drivers} of CASES) {
       // (Debian 12) does as it starts, 2.52 (Debian 13) not for a page it draws
       // in software. Either way it draws the page (below).
       assert.equal(environmentOf(web)[DRIVERS], drivers ?? undefined, "the web process's driver list");
+      assert.equal(environmentOf(web).GALLIUM_DRIVER, "softpipe", "the web process's rasterizer");
     });
 
     test("the window shows the page", async () => {
