@@ -42,7 +42,7 @@ for (const {name, drivers} of CASES) {
       await waitFor(() => run.app.evaluate("document.readyState === 'complete'"), {what: "the page's load"});
       assert.equal(mapsEglDriver(run.app.child.pid), false, "the program maps an EGL driver");
       // Whether the web process then maps Mesa's driver is the engine's: 2.50
-      // (Debian 12) does as it starts, 2.52 (Debian 13) not for a page it draws
+      // (Debian 12) does as it starts, 2.54 (Debian 13) not for a page it draws
       // in software. Either way it draws the page (below).
       assert.equal(environmentOf(web)[DRIVERS], drivers ?? undefined, "the web process's driver list");
       assert.equal(environmentOf(web).GALLIUM_DRIVER, "softpipe", "the web process's rasterizer");
