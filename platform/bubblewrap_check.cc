@@ -112,9 +112,10 @@ BubblewrapCheck startBubblewrapCheck(const std::string& bubblewrap) {
                         nullptr};
   // Left with the descriptors the program holds, GLib starts bubblewrap with
   // posix_spawn(3) rather than fork(2), which first copies the page tables of
-  // the engine's libraries: 3 ms of the start's main thread. The check runs
-  // before the display is opened, when the program holds no descriptor of its
-  // own but its standard ones and the check's pipes.
+  // the engine's libraries: 3 ms of the start's main thread. The start runs
+  // the check before the display is opened, when the program holds no
+  // descriptor of its own but its standard ones and the check's pipes; GLib,
+  // GTK and the engine open theirs close-on-exec.
   auto launcher = GObjectPtr<GSubprocessLauncher>::adopt(g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
       G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE | G_SUBPROCESS_FLAGS_INHERIT_FDS)));
   g_subprocess_launcher_take_fd(launcher.get(), filter, kSeccompFd);
