@@ -23,8 +23,10 @@
 // WebAudio, WebRTC, the back-forward cache, smooth scrolling, storage, the
 // document-viewer cache model) changed neither figure measurably here, so the
 // program leaves them at their defaults. With --program, another build of
-// Zevrin takes its turns as well ("other"), its ratios beside zevrin's.
-//   node --no-warnings bench/startup.mjs [RUNS] [--program PATH]
+// Zevrin takes its turns as well ("other"), its ratios beside zevrin's. With
+// --later SECONDS, the process tree's PSS is read again that long after the
+// start, once the engine's idle clean-ups have run.
+//   node --no-warnings bench/startup.mjs [RUNS] [--program PATH] [--later SECONDS]
 
 import {spawn} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
@@ -38,8 +40,10 @@ import {run} from "../tests/e2e/run_tool.mjs";
 import {sleep, waitFor} from "../tests/e2e/wait.mjs";
 
 const args = process.argv.slice(2);
-const other = args.includes("--program") ? args[args.indexOf("--program") + 1] : null;
-const runs = Number(args.find((arg, index) => /^\d+$/.test(arg) && args[index - 1] !== "--program") ?? 15);
+const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : null);
+const other = option("--program");
+const later = option("--later") === null ? null : Number(option("--later"));
+const runs = Number(args.find((arg, index) => /^\d+$/.test(arg) && !args[index - 1]?.startsWith("--")) ?? 15);
 const PROGRAMS = {
   zevrin: {web: true},
   ...(other ? {other: {web: true, program: other}} : {}),
@@ -129,6 +133,11 @@ async function measure(display, {web, program, args}) {
       web ? await waitFor(() => app.evaluate("performance.timing.loadEventEnd || 0"), {what: "the load event"}) : null;
   const {map, page, settled, captures} = await seen;
   const memory = treePss(app.child.pid);
+  let laterPss = null;
+  if (later !== null) {
+    await sleep(Math.max(0, started + later * 1000 - Date.now()));
+    laterPss = treePss(app.child.pid).total;
+  }
   app.kill();
   await app.exited;
   return {
@@ -138,6 +147,7 @@ async function measure(display, {web, program, args}) {
     settled: settled - started,
     captures,
     pss: memory.total,
+    laterPss,
     parts: memory.parts
   };
 }
@@ -175,7 +185,7 @@ try {
 
 const mib = (kib) => (kib / 1024).toFixed(1);
 const FIGURES = ["map", "page", "settled", "time", "pss"];
-const summary = (name) => Object.fromEntries([...FIGURES, "captures"].map(
+const summary = (name) => Object.fromEntries([...FIGURES, "captures", "laterPss"].map(
     (figure) => [figure, results[name][0][figure] === null ? null : median(results[name].map((r) => r[figure]))]));
 // Each process's median, by program name, to show where the memory goes.
 const byProcess = (name) => {
@@ -204,6 +214,10 @@ for (const name of ["zevrin", ...(other ? ["other"] : [])]) {
       TARGETS.page.toFixed(2)}); settled against settled ${ratio(web.settled, bare.settled)}`);
   console.log(`  process tree PSS   ${ratio(web.pss, bare.pss)} (<= ${TARGETS.pss.toFixed(2)})`);
 }
+if (later !== null)
+  console.log(`process tree PSS ${later} s after the start: ${
+      Object.entries(medians).map(([name, r]) => `${name} ${mib(r.laterPss)} MiB`).join(", ")}; zevrin against the bare window ${
+      ratio(zevrin.laterPss, bare.laterPss)}`);
 console.log(`against the native floor (zevrin, bare): window mapped ${ratio(zevrin.map, native.map)}, ${
     ratio(bare.map, native.map)}; page on screen ${ratio(zevrin.page, native.page)}, ${
     ratio(bare.page, native.page)}; settled ${ratio(zevrin.settled, native.settled)}, ${
