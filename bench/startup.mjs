@@ -168,6 +168,22 @@ async function stillCarets(display) {
   };
 }
 
+// PSS shares a library's pages among every process that maps it: another X
+// server (GLX maps Mesa and LLVM) or web engine left running lowers the PSS
+// read here, for every program alike but not by the same share.
+const LIBRARIES = /libLLVM|libwebkit2gtk|libjavascriptcoregtk/;
+const othersMapping = readdirSync("/proc").filter((name) => {
+  if (!/^\d+$/.test(name) || Number(name) === process.pid) return false;
+  try {
+    return LIBRARIES.test(readFileSync(`/proc/${name}/maps`, "latin1"));
+  } catch {
+    return false;  // gone, or not ours to read
+  }
+});
+if (othersMapping.length > 0)
+  console.log(`note: ${othersMapping.length} other processes map the engine's or Mesa's libraries (${
+      othersMapping.join(", ")}): PSS reads lower than on an idle machine`);
+
 const display = await startDisplay();
 const stopSettings = await stillCarets(display.display);
 const results = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, []]));
