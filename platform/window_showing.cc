@@ -88,10 +88,19 @@ void WindowShowing::onPageLoaded() {
   takePicture();
 }
 
-void WindowShowing::showViewWhenActive() {
-  // Kept from the screen, the view loses the keyboard focus, which it takes again once shown.
+// Kept from the screen, the view loses the keyboard focus, which it takes again once shown.
+void WindowShowing::keepViewOff() {
   refocusView_ = gtk_window_get_focus(window_) == GTK_WIDGET(view_);
   gtk_widget_set_child_visible(GTK_WIDGET(view_), FALSE);
+}
+
+void WindowShowing::putViewOn() {
+  gtk_widget_set_child_visible(GTK_WIDGET(view_), TRUE);
+  if (std::exchange(refocusView_, false)) gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WindowShowing::showViewWhenActive() {
+  keepViewOff();
   show(State::WaitingForActivation);
   if (gtk_window_is_active(window_)) {
     showView();
@@ -117,8 +126,7 @@ void WindowShowing::showView() {
   if (activeHandler_) g_signal_handler_disconnect(window_, std::exchange(activeHandler_, 0));
   if (showViewAnywayTimer_) g_source_remove(std::exchange(showViewAnywayTimer_, 0));
   state_ = State::Shown;
-  gtk_widget_set_child_visible(GTK_WIDGET(view_), TRUE);
-  if (std::exchange(refocusView_, false)) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  putViewOn();
 }
 
 void WindowShowing::present() {
@@ -163,8 +171,7 @@ void WindowShowing::onPictureTaken(GObject* view, GAsyncResult* result, gpointer
   // the page to paint once more (the engine holds a view's first frame until
   // its web process has drawn it) and then draw both. The view comes with the
   // next frame, the picture still beneath it.
-  self.refocusView_ = gtk_window_get_focus(self.window_) == GTK_WIDGET(self.view_);
-  gtk_widget_set_child_visible(GTK_WIDGET(self.view_), FALSE);
+  self.keepViewOff();
   self.show(State::Painting);
   self.firstFrameClock_ = GObjectPtr<GdkFrameClock>::retain(gtk_widget_get_frame_clock(GTK_WIDGET(self.window_)));
   self.firstFrameHandler_ =
@@ -174,8 +181,7 @@ void WindowShowing::onPictureTaken(GObject* view, GAsyncResult* result, gpointer
 void WindowShowing::onFirstFrame(WindowShowing* self) {
   g_signal_handler_disconnect(self->firstFrameClock_.get(), std::exchange(self->firstFrameHandler_, 0));
   self->firstFrameClock_.reset();
-  gtk_widget_set_child_visible(GTK_WIDGET(self->view_), TRUE);
-  if (std::exchange(self->refocusView_, false)) gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+  self->putViewOn();
   webkit_web_view_call_async_javascript_function(self->view_, kTwoFrames, -1, nullptr, kWorld, nullptr,
                                                  self->firstFrames_.get(), onPagePainted, self);
 }

@@ -62,6 +62,9 @@ class WindowShowing {
   static void onPagePainted(GObject* view, GAsyncResult* result, gpointer self);
   void showViewWhenActive();
   void showView();
+  /// The view kept from the screen, then put back with the keyboard focus it had.
+  void keepViewOff();
+  void putViewOn();
 
   GtkWindow* window_;
   WebKitWebView* view_;
