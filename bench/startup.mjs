@@ -25,8 +25,9 @@
 // program leaves them at their defaults. With --program, another build of
 // Zevrin takes its turns as well ("other"), its ratios beside zevrin's. With
 // --later SECONDS, the process tree's PSS is read again that long after the
-// start, once the engine's idle clean-ups have run.
-//   node --no-warnings bench/startup.mjs [RUNS] [--program PATH] [--later SECONDS]
+// start, once the engine's idle clean-ups have run. With --fresh-display, each
+// start has an X server of its own, not one for the whole run.
+//   node --no-warnings bench/startup.mjs [RUNS] [--program PATH] [--later SECONDS] [--fresh-display]
 
 import {spawn} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
@@ -43,6 +44,7 @@ const args = process.argv.slice(2);
 const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : null);
 const other = option("--program");
 const later = option("--later") === null ? null : Number(option("--later"));
+const freshDisplay = args.includes("--fresh-display");
 const runs = Number(args.find((arg, index) => /^\d+$/.test(arg) && !args[index - 1]?.startsWith("--")) ?? 15);
 const PROGRAMS = {
   zevrin: {web: true},
@@ -184,19 +186,43 @@ if (othersMapping.length > 0)
   console.log(`note: ${othersMapping.length} other processes map the engine's or Mesa's libraries (${
       othersMapping.join(", ")}): PSS reads lower than on an idle machine`);
 
-const display = await startDisplay();
-const stopSettings = await stillCarets(display.display);
+/// An X server with an XSETTINGS manager that keeps every caret still, and its end.
+async function stillDisplay() {
+  const display = await startDisplay();
+  const stopSettings = await stillCarets(display.display);
+  return {
+    display: display.display,
+    async stop() {
+      stopSettings();
+      await display.stop();
+    },
+  };
+}
+
+// With --fresh-display each start has an X server of its own, as a first
+// program on a display does: the first GTK 3 program there chooses its visuals
+// (GDK asks GLX, unless its GL is disabled) and leaves its choice on the root
+// window for the programs after it.
+const shared = freshDisplay ? null : await stillDisplay();
+async function measureOnce(program) {
+  const own = shared ? null : await stillDisplay();
+  try {
+    return await measure((shared ?? own).display, program);
+  } finally {
+    await own?.stop();
+  }
+}
+
 const results = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, []]));
 try {
   // One warm-up of each, so that the first run's cold caches count for none.
-  for (const program of Object.values(PROGRAMS)) await measure(display.display, program);
+  for (const program of Object.values(PROGRAMS)) await measureOnce(program);
   for (let i = 0; i < runs; i++) {
-    for (const [name, program] of Object.entries(PROGRAMS)) results[name].push(await measure(display.display, program));
+    for (const [name, program] of Object.entries(PROGRAMS)) results[name].push(await measureOnce(program));
     await sleep(100);
   }
 } finally {
-  stopSettings();
-  await display.stop();
+  await shared?.stop();
 }
 
 const mib = (kib) => (kib / 1024).toFixed(1);
@@ -215,7 +241,7 @@ const cell = (value, unit) => (value === null     ? "—" :
                                    unit === "MiB" ? `${mib(value)} MiB` :
                                                     `${value} ms`)
                                   .padStart(14);
-console.log(`medians over ${runs} runs each, taking turns:`);
+console.log(`medians over ${runs} runs each, taking turns${freshDisplay ? ", each on an X server of its own" : ""}:`);
 console.log(`                  window mapped  page on screen       settled    load event   process PSS`);
 for (const [name, r] of Object.entries(medians))
   console.log(

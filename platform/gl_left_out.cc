@@ -29,6 +29,10 @@ void leaveGlDriversOut() {
   } else {
     g_unsetenv(kDriverList);
   }
+  // GDK's GL, read as GTK starts: on an X display where no GTK 3 program has yet
+  // left its choice of visuals on the root window, GDK would ask GLX for them,
+  // which loads Mesa's driver and LLVM into this process all the same.
+  setForRun("GDK_GL", "disable");
   // The web process's display draws nothing either: Mesa's plainest software
   // rasterizer, not llvmpipe, which starts LLVM's compiler and a thread a core.
   setForRun("GALLIUM_DRIVER", "softpipe");

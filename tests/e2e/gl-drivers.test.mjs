@@ -1,5 +1,6 @@
-// The program's own process draws no GL, and loads no EGL driver: the engine's
-// display set-up in it finds none. Its web process, which cannot start without
+// The program's own process draws no GL, and loads no GL driver: the engine's
+// display set-up in it finds no EGL driver, and GDK, on a fresh X display where
+// no GTK 3 program has yet chosen its visuals, asks no GLX for them. Its web process, which cannot start without
 // EGL, gets the driver list the user's environment names, or the system's when
 // it names none, with Mesa's softpipe for its rasterizer, and draws the page.
 // Read from /proc: what each process maps, and the environment the web process
@@ -19,8 +20,10 @@ import {waitFor} from "./wait.mjs";
 
 const DRIVERS = "__EGL_VENDOR_LIBRARY_FILENAMES";
 const MESA = "/usr/share/glvnd/egl_vendor.d/50_mesa.json";
-// Mesa's EGL driver, which libglvnd loads from its list.
-const mapsEglDriver = (pid) => readFileSync(`/proc/${pid}/maps`, "latin1").includes("libEGL_mesa.so");
+// Mesa's EGL and GLX drivers, which libglvnd loads, and the rasterizer and
+// LLVM that they load.
+const GL_DRIVERS = /libEGL_mesa\.so|libGLX_mesa\.so|_dri\.so|libgallium-|libLLVM/g;
+const glDriversOf = (pid) => [...new Set(readFileSync(`/proc/${pid}/maps`, "latin1").match(GL_DRIVERS) ?? [])];
 const environmentOf = (pid) =>
     Object.fromEntries(readFileSync(`/proc/${pid}/environ`, "latin1").split("\0").filter(Boolean).map((entry) => {
       const at = entry.indexOf("=");
@@ -37,10 +40,10 @@ for (const {name, drivers} of CASES) {
     const mark = `gl-drivers-${process.pid}-${drivers === null ? "none" : "mesa"}`;
     const run = sharedRun({env: {[MARK]: mark, [DRIVERS]: drivers}});
 
-    test("the program maps no EGL driver, its web process gets the user's list and softpipe", async () => {
+    test("the program maps no GL driver, its web process gets the user's list and softpipe", async () => {
       const web = await webProcessOf(mark);
       await waitFor(() => run.app.evaluate("document.readyState === 'complete'"), {what: "the page's load"});
-      assert.equal(mapsEglDriver(run.app.child.pid), false, "the program maps an EGL driver");
+      assert.deepEqual(glDriversOf(run.app.child.pid), [], "the GL drivers that the program maps");
       // Whether the web process then maps Mesa's driver is the engine's: 2.50
       // (Debian 12) does as it starts, 2.54 (Debian 13) not for a page it draws
       // in software. Either way it draws the page (below).

@@ -121,6 +121,7 @@ describe("a run of zevrin", () => {
             assert.equal(opened.env.XDG_RUNTIME_DIR, runtimeGiven ?? undefined);
             assert.equal(opened.env.MESA_SHADER_CACHE_DISABLE, undefined);
             assert.equal(opened.env.GALLIUM_DRIVER, undefined);
+            assert.equal(opened.env.GDK_GL, undefined);
             assert.equal(opened.env.HOME, home);
             const ending = await quit(app);
             assert.deepEqual(await app.exit(), ending ?? {code: 0, signal: null});
