@@ -262,7 +262,15 @@ async function endSession(parts, id, paths) {
   for (const part of parts.reverse()) await part.end().catch((error) => errors.push(error));
   parts.length = 0;
   // What the started processes started in turn (the accessibility bus and
-  // its registry, the output module) ends with them.
+  // its registry, the output module) is asked to end with them: an output
+  // module whose speech-dispatcher ended mid-utterance may wait on.
+  for (const {pid} of processesOfRun(id)) {
+    try {
+      process.kill(pid, "SIGTERM");
+    } catch {
+      // ended meanwhile
+    }
+  }
   await endOrKill(() => processesOfRun(id), "the session's processes to end").catch((error) => errors.push(error));
   // Kept on request, to read what Orca received and when (its AT-SPI events).
   const keep = process.env.ZEVRIN_ORCA_DEBUG_DIR;
