@@ -258,8 +258,9 @@ for (const name of ["zevrin", ...(other ? ["other"] : [])]) {
 }
 if (later !== null)
   console.log(`process tree PSS ${later} s after the start: ${
-      Object.entries(medians).map(([name, r]) => `${name} ${mib(r.laterPss)} MiB`).join(", ")}; zevrin against the bare window ${
-      ratio(zevrin.laterPss, bare.laterPss)}`);
+      Object.entries(medians)
+          .map(([name, r]) => `${name} ${mib(r.laterPss)} MiB`)
+          .join(", ")}; zevrin against the bare window ${ratio(zevrin.laterPss, bare.laterPss)}`);
 console.log(`against the native floor (zevrin, bare): window mapped ${ratio(zevrin.map, native.map)}, ${
     ratio(bare.map, native.map)}; page on screen ${ratio(zevrin.page, native.page)}, ${
     ratio(bare.page, native.page)}; settled ${ratio(zevrin.settled, native.settled)}, ${

@@ -152,8 +152,9 @@ function runFile(file, logs, budget) {
     const done = (status) => {
       clearTimeout(overtime);
       groups.delete(child.pid);
-      output.end(notes.map((note) => `${note}\n`).join(""), () =>
-          resolve({file, log, notes, status: notes.length > 0 ? 1 : status, took: Date.now() - started}));
+      output.end(
+          notes.map((note) => `${note}\n`).join(""),
+          () => resolve({file, log, notes, status: notes.length > 0 ? 1 : status, took: Date.now() - started}));
     };
     child.once("error", (error) => {
       notes.push(error.message);

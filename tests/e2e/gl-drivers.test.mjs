@@ -1,8 +1,9 @@
 // The program's own process draws no GL, and loads no GL driver: the engine's
 // display set-up in it finds no EGL driver, and GDK, on a fresh X display where
-// no GTK 3 program has yet chosen its visuals, asks no GLX for them. Its web process, which cannot start without
-// EGL, gets the driver list the user's environment names, or the system's when
-// it names none, with Mesa's softpipe for its rasterizer, and draws the page.
+// no GTK 3 program has yet chosen its visuals, asks no GLX for them. Its web
+// process, which cannot start without EGL, gets the driver list the user's
+// environment names, or the system's when it names none, with Mesa's softpipe
+// for its rasterizer, and draws the page.
 // Read from /proc: what each process maps, and the environment the web process
 // started with.
 

@@ -9,8 +9,8 @@ import assert from "node:assert/strict";
 import {readFileSync} from "node:fs";
 import {describe, test} from "node:test";
 
-import {driverFor, showing} from "./counter_driver.mjs";
 import {webProcessOf} from "./confinement.mjs";
+import {driverFor, showing} from "./counter_driver.mjs";
 import {MARK} from "./runs.mjs";
 import {sharedRun} from "./test_hooks.mjs";
 
