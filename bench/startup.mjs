@@ -29,13 +29,11 @@
 // start has an X server of its own, not one for the whole run.
 //   node --no-warnings bench/startup.mjs [RUNS] [--program PATH] [--later SECONDS] [--fresh-display]
 
-import {spawn} from "node:child_process";
-import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
-import {tmpdir} from "node:os";
+import {readdirSync, readFileSync} from "node:fs";
 import {join} from "node:path";
 
 import {launch} from "../tests/e2e/app.mjs";
-import {startDisplay} from "../tests/e2e/desktop_servers.mjs";
+import {startDisplay, startXSettings} from "../tests/e2e/desktop_servers.mjs";
 import {buildDir, sourceDir} from "../tests/e2e/paths.mjs";
 import {run} from "../tests/e2e/run_tool.mjs";
 import {sleep, waitFor} from "../tests/e2e/wait.mjs";
@@ -154,22 +152,6 @@ async function measure(display, {web, program, args}) {
   };
 }
 
-/// An XSETTINGS manager that keeps every caret still, for the run.
-async function stillCarets(display) {
-  const folder = mkdtempSync(join(tmpdir(), "zevrin-bench-xsettings-"));
-  const file = join(folder, "xsettingsd.conf");
-  writeFileSync(file, "Net/CursorBlink 0\n");
-  const daemon =
-      spawn("xsettingsd", ["-c", file], {env: {...process.env, DISPLAY: display}, stdio: ["ignore", "ignore", "pipe"]});
-  let said = "";
-  daemon.stderr.on("data", (chunk) => (said += chunk));
-  await waitFor(() => said.includes("Took ownership of selection"), {what: "the XSETTINGS manager"});
-  return () => {
-    daemon.kill("SIGTERM");
-    rmSync(folder, {recursive: true, force: true});
-  };
-}
-
 // PSS shares a library's pages among every process that maps it: another X
 // server (GLX maps Mesa and LLVM) or web engine left running lowers the PSS
 // read here, for every program alike but not by the same share.
@@ -189,11 +171,11 @@ if (othersMapping.length > 0)
 /// An X server with an XSETTINGS manager that keeps every caret still, and its end.
 async function stillDisplay() {
   const display = await startDisplay();
-  const stopSettings = await stillCarets(display.display);
+  const settings = await startXSettings(display.display, 1, {cursorBlink: false});
   return {
     display: display.display,
     async stop() {
-      stopSettings();
+      await settings.stop();
       await display.stop();
     },
   };
